@@ -1,0 +1,66 @@
+#include "framework/databus.hpp"
+
+namespace zelk {
+
+void Databus::map(uint16_t first, uint16_t last, MemorySlot* slot) {
+    for (int address = first; address <= last; ++address) {
+        entries_[address].slot_ = slot;
+        entries_[address].comment_.reset();
+    }
+}
+
+DatabusEntry* Databus::getEntry(uint16_t address) const {
+    return entries_[address].slot_ ? &entries_[address] : nullptr;
+}
+
+NativeMemory* Databus::getReadMemory(uint16_t address) const {
+    const MemorySlot* slot = entries_[address].slot_;
+    return slot ? slot->read : nullptr;
+}
+
+NativeMemory* Databus::getWriteMemory(uint16_t address) const {
+    const MemorySlot* slot = entries_[address].slot_;
+    return slot ? slot->write : nullptr;
+}
+
+uint8_t Databus::readWatched(uint16_t address) {
+    const DatabusEntry& entry = entries_[address];
+    if (!entry.slot_) return kUnmappedByte;
+    const uint8_t value = entry.slot_->read->fetch(address);
+    if (trace_.isOn(Module::Memory, TraceLevel::Debug)) {
+        if (const char* comment = entry.getComment()) {
+            trace_.logVerbose(Module::Memory, "Read $%04X=$%02X %s", address, value, comment);
+        } else {
+            trace_.logDebug(Module::Memory, "Read $%04X=$%02X", address, value);
+        }
+    }
+    if (trace_.getBreakpoint(Breakpoint::Read, address) && !trace_.isPeeking()) trace_.setPaused(true, "MemoryRead");
+    return value;
+}
+
+void Databus::writeWatched(uint16_t address, uint8_t value) {
+    const DatabusEntry& entry = entries_[address];
+    if (const char* comment = entry.slot_ ? entry.getComment() : "Invalid address") {
+        ZELK_DEBUG(trace_, Module::Memory, "Write $%04X=$%02X %s", address, value, comment);
+    } else {
+        ZELK_DEBUG(trace_, Module::Memory, "Write $%04X=$%02X", address, value);
+    }
+    if (!entry.slot_) {
+        ZELK_WARNING(trace_, Module::Memory, "Invalid address for writing $%04X=$%02X", address, value);
+        return;
+    }
+    entry.slot_->write->store(address, value);
+    if (trace_.getBreakpoint(Breakpoint::Write, address)) trace_.setPaused(true, "MemoryWrite");
+}
+
+uint16_t Databus::readWord(uint16_t address) {
+    const DatabusEntry& entry = entries_[address];
+    if (!entry.slot_) return kUnmappedByte << 8 | kUnmappedByte;
+    const uint16_t word = entry.slot_->read->readWord(address);
+    if (const char* comment = entry.getComment()) {
+        ZELK_DEBUG(trace_, Module::Memory, "Read $%04X=$%04X %s", address, word, comment);
+    }
+    return word;
+}
+
+}  // namespace zelk

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/run_control.hpp"
+
+namespace zelk {
+
+/// What happened in one half-cycle of one raster line. The texts are always terminated.
+struct tagScreenBufferTrace {
+    char pixels[25];        ///< a colour letter for each pixel put out
+    char spritePixels[25];  ///< a colour letter for each sprite pixel that won
+    uint32_t spriteMask;    ///< the sprite that won last
+    uint32_t events;
+    uint32_t addresses[8];
+    int32_t addressCount;
+    char cpuText[48];
+};
+
+/// The letter of each colour index in a record.
+inline constexpr std::string_view kColourLetters = "#-RCPGBYo~r*+gb%";
+
+/// The video debugger: a record for every half-cycle of a frame, breaks at raster lines, and dumps to files.
+class ScreenTrace {
+public:
+    static constexpr int kHalfCycles = 130;
+    static constexpr int kLines = 312;
+
+    /// Switching it on clears the records.
+    void setScreenTrace(bool on);
+    bool isScreenTraceOn() const { return on_; }
+
+    /// kLines rows of kHalfCycles records. They take 6 MB, so they are made on first use, and then never move.
+    tagScreenBufferTrace* getScreenRecords();
+
+    // These fill the record of the log's raster line and half-cycle, if it lies in the table. Callers test first
+    // whether they should record at all.
+    void setOperationText(const char* text);
+    void addFlags(uint32_t events);
+    void addAccess(uint32_t events, uint32_t address);
+    void addPixel(uint8_t colour);
+    void addSpritePixel(uint8_t colour, uint32_t spriteBit);
+
+    /// Called by the video chip after it has set the log's raster line.
+    void onRasterlineStart(int line) {
+        if (on_ || anyLineBreak_) [[unlikely]] {
+            startWatchedLine(line);
+        }
+    }
+    /// Called by the video chip with its composite plane.
+    void onFrameEnd(const uint8_t* plane, int width, int height);
+
+    void setLineBreak(uint32_t line, bool on);
+    bool getLineBreak(uint32_t line) const { return line < kLines && lineBreaks_[line]; }
+    void clearLineBreaks();
+
+    /// Asks for a bitmap of the next frame that ends while the trace is off.
+    /// Without a path, here and below, it is VIC.bmp in the trace directory.
+    void saveNextFrame(const char* path) { nextFramePath_ = path ? path : ""; }
+    void writeFrameBitmap(const char* path, const uint8_t* plane, int width, int height) const;
+    /// Writes VIC.csv in the trace directory.
+    void writeScreenTraceCsv();
+
+protected:
+    ScreenTrace(TraceLog& log, RunControl& runControl) : log_(log), runControl_(runControl) {}
+    ~ScreenTrace() = default;
+
+private:
+    tagScreenBufferTrace* currentRecord();
+    void startWatchedLine(int line);
+
+    bool on_ = false;
+    bool anyLineBreak_ = false;
+    TraceLog& log_;
+    RunControl& runControl_;
+    std::bitset<kLines> lineBreaks_;
+    std::optional<std::string> nextFramePath_;
+    std::vector<tagScreenBufferTrace> records_;
+};
+
+}  // namespace zelk

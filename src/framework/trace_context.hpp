@@ -1,0 +1,44 @@
+#pragma once
+
+#include "framework/run_control.hpp"
+#include "framework/screen_trace.hpp"
+#include "framework/trace_log.hpp"
+
+namespace zelk {
+
+class System;
+
+/// A handle is an object's address as front ends hold it.
+inline uint64_t handleOf(const System* system) {
+    return reinterpret_cast<uintptr_t>(system);
+}
+
+/// All of one system's tracing and debugging state, which each of its components is given.
+class TraceContext final : public TraceLog, public RunControl, public ScreenTrace {
+public:
+    TraceContext(const System* owner, std::string_view systemName)
+        : TraceLog(handleOf(owner), systemName), RunControl(static_cast<TraceLog&>(*this)), ScreenTrace(*this, *this) {}
+
+    /// Opens the debugger's tables and "<directory>log-<system>.log". Without the file all else still works.
+    void openLog(std::string_view directory) {
+        setTablesOpen(true);
+        openFile(directory);
+    }
+
+    void closeLog() {
+        const MachineGuard guard;
+        finishStoppedCycle();
+        setTablesOpen(false);
+        closeFile();
+    }
+
+    /// Turns on a level and all above it, as a front end gives them: 0 acts as Error, any other number that is no
+    /// level as Warning, and a module that does not exist is ignored.
+    void setLevel(int module, int level) {
+        setThreshold(module, level);
+        updateWatches();
+    }
+    void setLevel(Module module, TraceLevel level) { setLevel(static_cast<int>(module), static_cast<int>(level)); }
+};
+
+}  // namespace zelk

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "framework/machine_lock.hpp"
+#include "framework/string.hpp"
+#include "platform/system/files.hpp"
+
+// A message whose level is off costs one test and builds no arguments:
+//
+//     ZELK_INFO(trace_, Module::Cpu, "IRQ cleared by[%s]", name);
+#define ZELK_LOG_(level, trace, module, ...)                                \
+    do {                                                                    \
+        if ((trace).isOn(module, ::zelk::TraceLevel::level)) [[unlikely]] { \
+            (trace).log##level(module, __VA_ARGS__);                        \
+        }                                                                   \
+    } while (false)
+#define ZELK_DEBUG(trace, module, ...) ZELK_LOG_(Debug, trace, module, __VA_ARGS__)
+#define ZELK_VERBOSE(trace, module, ...) ZELK_LOG_(Verbose, trace, module, __VA_ARGS__)
+#define ZELK_INFO(trace, module, ...) ZELK_LOG_(Info, trace, module, __VA_ARGS__)
+#define ZELK_WARNING(trace, module, ...) ZELK_LOG_(Warning, trace, module, __VA_ARGS__)
+#define ZELK_ERROR(trace, module, ...) ZELK_LOG_(Error, trace, module, __VA_ARGS__)
+
+#if defined(__GNUC__)
+#define ZELK_LOG_WRITER __attribute__((cold)) ZELK_PRINTF(3, 4)
+#else
+#define ZELK_LOG_WRITER
+#endif
+
+namespace zelk {
+
+/// The numbers are the same in every system; each names those that it has.
+enum class Module : uint8_t {
+    Global,
+    Cpu,
+    Memory,
+    Vic,
+    Cia,
+    Via = Cia,
+    Asm,
+    Keyboard,
+    Computer,
+    Interface,
+    Sid,
+    Serial,
+    Sprite,
+    MidiSid,
+    MidiExt,
+    Cartridge,
+};
+
+enum class TraceLevel : uint8_t { Debug = 1, Verbose, Info, Warning, Error };
+
+/// `level` is one of the letters D, V, I, W and E; `moduleName` is null for a module without a name.
+using TraceFunction = void (*)(uint64_t system, signed char level, const char* systemName, const char* moduleName,
+                               uint32_t cycle, int pc, const char* message);
+
+/// A system's log: its modules and their levels, the position that every line shows, and where the lines go.
+///
+/// Any thread may log. A line is written under the machine lock, so log with no other lock held, or take the
+/// machine lock before that one.
+class TraceLog : Pinned {
+public:
+    static constexpr int kModules = 16;
+
+    /// `name` is not copied. Warnings and errors start on, debug and verbose lines off.
+    void addModule(Module module, const char* name, bool info = false);
+    int getModuleCount() const;
+    const char* getModuleName(int module) const;
+
+    /// The level as a front end gives it; a module that does not exist is off.
+    bool isTracing(int module, int level) const;
+    bool isOn(Module module, TraceLevel level) const {
+        return levels_[static_cast<size_t>(module)].load(std::memory_order_relaxed) & bitOf(level);
+    }
+
+    void logDebug(Module module, const char* format, ...) ZELK_LOG_WRITER;
+    void logVerbose(Module module, const char* format, ...) ZELK_LOG_WRITER;
+    void logInfo(Module module, const char* format, ...) ZELK_LOG_WRITER;
+    void logWarning(Module module, const char* format, ...) ZELK_LOG_WRITER;
+    void logError(Module module, const char* format, ...) ZELK_LOG_WRITER;
+
+    void setTraceCallback(TraceFunction callback) { callback_ = callback; }
+    const std::string& getTraceDirectory() const { return directory_; }
+    /// The handle of the system that this log belongs to.
+    uint64_t getOwner() const { return owner_; }
+
+    void setCycle(uint32_t cycle) { cycle_ = cycle; }
+    /// At an instruction boundary; the program counter so far becomes the previous one.
+    void setPc(uint32_t pc) {
+        previousPc_ = pc_;
+        pc_ = pc;
+    }
+    void setRasterLine(int line) { rasterLine_ = line; }
+    void setHalfCycle(int halfCycle) { halfCycle_ = halfCycle; }
+
+    uint32_t cycle() const { return cycle_; }
+    uint32_t pc() const { return pc_; }
+    int rasterLine() const { return rasterLine_; }
+    int halfCycle() const { return halfCycle_; }
+
+protected:
+    TraceLog(uint64_t owner, std::string_view systemName) : owner_(owner), systemName_(systemName) {}
+    ~TraceLog() = default;
+
+    void openFile(std::string_view directory);
+    void closeFile() { file_.reset(); }
+    void setThreshold(int module, int level);
+
+private:
+    static constexpr uint8_t bitOf(TraceLevel level) { return 1 << static_cast<int>(level); }
+
+    void write(TraceLevel level, Module module, const char* format, va_list arguments) ZELK_PRINTF(4, 0);
+
+    std::array<std::atomic<uint8_t>, kModules> levels_{};
+    uint32_t cycle_ = 0;
+    uint32_t pc_ = 0;
+    uint32_t previousPc_ = 0;
+    int rasterLine_ = 0;
+    int halfCycle_ = 0;
+
+    std::array<const char*, kModules> moduleNames_{};
+    uint64_t owner_;
+    std::string systemName_;
+    std::string directory_;
+    platform::File file_;
+    TraceFunction callback_ = nullptr;
+    bool inCallback_ = false;
+};
+
+/// An error line in a system's Global module, or on standard error when it concerns no system.
+void logErrorTo(TraceLog* log, const std::string& message);
+
+}  // namespace zelk
