@@ -1,0 +1,33 @@
+#include "c64/line_state.hpp"
+
+#include <string>
+
+namespace zelk {
+
+void LineState::addConnection() {
+    if (connections_ < kMaxConnections) ++connections_;
+}
+
+bool LineState::setLevel(int connection, bool released, bool* changed) {
+    const bool before = getBusLevel();
+    assign(pulling_, connection, !released);
+    const bool after = getBusLevel();
+    if (changed && after != before) *changed = true;
+    return after;
+}
+
+void LineState::describeState(StateArchive& state) {
+    if (state.isLoading()) off_ = (1 << connections_) - 1;
+    int stored = connections_;
+    state.field("Connections", stored, {1, kMaxConnections});
+    for (int connection = 0; connection < stored; ++connection) {
+        bool released = getLevel(connection);
+        bool on = !(off_ & bitOf(connection));
+        state.field(("S" + std::to_string(connection)).c_str(), released);
+        state.field(("C" + std::to_string(connection)).c_str(), on);
+        setLevel(connection, released);
+        setConnectionOff(connection, !on);
+    }
+}
+
+}  // namespace zelk

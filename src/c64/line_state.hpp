@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/state_archive.hpp"
+
+namespace zelk {
+
+/// An open-collector line: released (true) unless a connection that is switched on pulls it low. Connection 0 is
+/// there from the start, and a number that names no connection changes nothing.
+class LineState {
+public:
+    static constexpr int kMaxConnections = 5;
+
+    /// Adds a connection that is released and on, if there is room.
+    void addConnection();
+
+    /// Gives the line's level afterwards. `changed` is set if that is a new one, and never cleared.
+    bool setLevel(int connection, bool released, bool* changed = nullptr);
+    /// A connection's own output.
+    bool getLevel(int connection) const { return !(pulling_ & bitOf(connection)); }
+    bool getBusLevel() const { return !(pulling_ & ~off_); }
+
+    void setConnectionOff(int connection, bool off) { assign(off_, connection, off); }
+
+    /// Loading keeps the number of connections, and switches off those that the state does not have.
+    void describeState(StateArchive& state);
+
+private:
+    uint8_t bitOf(int connection) const { return connection >= 0 && connection < connections_ ? 1 << connection : 0; }
+    void assign(uint8_t& set, int connection, bool member) const {
+        set = member ? set | bitOf(connection) : set & ~bitOf(connection);
+    }
+
+    int connections_ = 1;
+    uint8_t pulling_ = 0;
+    uint8_t off_ = 0;
+};
+
+}  // namespace zelk

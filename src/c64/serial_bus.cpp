@@ -1,0 +1,95 @@
+#include "c64/serial_bus.hpp"
+
+#include <algorithm>
+
+#include "c64/source_masks.hpp"
+
+namespace zelk {
+namespace {
+
+const char* levelText(bool released) {
+    return released ? "Released" : "Low";
+}
+
+}  // namespace
+
+SerialBus::SerialBus(TraceContext* trace) : NativeDevice("Serial Bus", 0, 0, source::kSerialBus, trace) {}
+
+bool SerialBus::attachDevice(IIEC* listener) {
+    if (!listener || attachments_ == kMaxListeners) return false;
+    listeners_[attachments_++] = listener;
+    listener->setConnectionId(attachments_);
+    for (LineState* line : {&atn_, &clock_, &data_}) line->addConnection();
+    return true;
+}
+
+bool SerialBus::detachDevice(IIEC* listener) {
+    const auto slot = std::ranges::find(listeners_, listener);
+    if (!listener || slot == listeners_.end()) return false;
+    *slot = nullptr;
+    const int connection = static_cast<int>(slot - listeners_.begin()) + 1;
+    if (releaseLines(connection)) notifyDevices(connection);
+    return true;
+}
+
+bool SerialBus::releaseLines(int connection) {
+    bool changed = false;
+    for (LineState* line : {&atn_, &clock_, &data_}) line->setLevel(connection, true, &changed);
+    return changed;
+}
+
+void SerialBus::setConnectionOff(int connection, bool off) {
+    const auto before = levels();
+    for (LineState* line : {&atn_, &clock_, &data_}) line->setConnectionOff(connection, off);
+    if (levels() != before) notifyDevices(connection);
+}
+
+void SerialBus::setCPULines(uint32_t value) {
+    const bool atnOut = !(value & kAtnOut);
+    const bool clockOut = !(value & kClockOut);
+    const bool dataOut = !(value & kDataOut);
+    ZELK_INFO(trace(), Module::Serial, "CPU->Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atnOut), levelText(clockOut),
+              levelText(dataOut));
+    bool changed = false;
+    const bool atn = atn_.setLevel(kComputer, atnOut, &changed);
+    const bool clock = clock_.setLevel(kComputer, clockOut, &changed);
+    const bool data = data_.setLevel(kComputer, dataOut, &changed);
+    ZELK_INFO(trace(), Module::Serial, "Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atn), levelText(clock),
+              levelText(data));
+    if (changed) notifyDevices(kComputer);
+}
+
+uint32_t SerialBus::getCPULines() const {
+    return (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
+           (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
+           (atn_.getLevel(kComputer) ? 0 : kAtnOut);
+}
+
+bool SerialBus::setLine(LineState& line, const char* name, int connection, bool released) {
+    bool changed = false;
+    const bool level = line.setLevel(connection, released, &changed);
+    ZELK_VERBOSE(trace(), Module::Serial, "Connection[%d]->Line: %s[%s] -> Line[%s]", connection, name,
+                 levelText(released), levelText(level));
+    if (changed) notifyDevices(connection);
+    return level;
+}
+
+void SerialBus::notifyDevices(int source) {
+    // The levels are read afresh for each listener, since the one before may have answered.
+    for (IIEC* listener : listeners_) {
+        if (listener) listener->onLinesChanged(source, atn_.getBusLevel(), clock_.getBusLevel(), data_.getBusLevel());
+    }
+}
+
+void SerialBus::describeState(StateArchive& state) {
+    state.child("ATN", atn_);
+    state.child("Data", data_);
+    state.child("Clock", clock_);
+    if (!state.isLoading()) return;
+    // A drive that has gone since the state was saved could never let go again.
+    for (int slot = 0; slot < attachments_; ++slot) {
+        if (!listeners_[slot]) releaseLines(slot + 1);
+    }
+}
+
+}  // namespace zelk
