@@ -14,7 +14,8 @@ function(zelk_add_library target exportName)
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_link_libraries(${target} PRIVATE Threads::Threads)
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT ZELK_SANITIZE)
-        target_link_options(${target} PRIVATE LINKER:--no-undefined)
+        target_link_options(${target} PRIVATE
+            LINKER:--no-undefined,--as-needed,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports.map)
     endif()
 endfunction()
 
