@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// The host's MIDI ports are those of the first of its MIDI services (ALSA, JACK, ...) that starts and has any.
+namespace zelk::platform {
+
+enum class MidiError : unsigned { None = 0, CannotOpen = 1, NoSuchPort = 2 };
+
+class MidiInput {
+public:
+    /// Both are called on the service's thread; the destructor waits for a call in progress.
+    struct Listener {
+        std::function<void(std::span<const uint8_t>)> onMessage;  ///< whole, with its status byte
+        std::function<void()> onError;
+    };
+
+    static std::vector<std::string> portNames();
+
+    MidiInput(unsigned port, Listener listener);
+    ~MidiInput();
+
+    MidiError error() const { return error_; }
+
+private:
+    struct Connection;
+
+    std::unique_ptr<Connection> connection_;
+    MidiError error_;
+};
+
+class MidiOutput {
+public:
+    static std::vector<std::string> portNames();
+
+    explicit MidiOutput(unsigned port);
+
+    /// Sends what is waiting first, unless the service has stopped taking messages.
+    ~MidiOutput();
+
+    MidiError error() const { return error_; }
+
+    /// Queues a whole message, and never waits for the service. False when the message cannot be sent, or when an
+    /// earlier one has turned out to fail.
+    bool send(std::span<const uint8_t> message);
+
+private:
+    class Connection;
+
+    std::shared_ptr<Connection> connection_;
+    MidiError error_;
+};
+
+}  // namespace zelk::platform
