@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "framework/device.hpp"
+#include "sid/osc.hpp"
+#include "sid/paddle.hpp"
+#include "sid/sample_clock.hpp"
+#include "sid/sid_filter.hpp"
+#include "sid/sid_registers.hpp"
+#include "sid/stereo_output.hpp"
+#include "zelk/audio_sample_callback.hpp"
+
+namespace zelk {
+
+using ZelkRuntime::IAudioSampleCallback;
+
+/// The sound chip at $D400: three voices, the filter, the mixer and the paddle inputs.
+///
+/// A cycle only counts. Nothing can tell where the voices stand but a sample, a register access, a saved state or a
+/// log line, so each of those first has them catch up on the cycles they have missed.
+class SID6581 final : public NativeDevice {
+public:
+    static constexpr uint32_t kSourceMask = 16;
+    /// However slow the emulation, a cycle steps the voices no more often than this.
+    static constexpr uint32_t kMostVoiceClocksPerCycle = 10'000;
+
+    SID6581(std::string_view name, TraceContext* trace);
+
+    void describeState(StateArchive& state) override;
+    uint8_t read(uint32_t address) override;
+    void write(uint32_t address, uint8_t value) override;
+    const char* getAddressDescription(uint32_t address, bool forWrite) const override;
+    void setNTSC(bool ntsc) override;
+
+    /// One computer cycle. The clock() of other devices does nothing here.
+    void clock(uint32_t /*cycle*/) {
+        if (--cyclesLeft_ == 0) [[unlikely]] {
+            finishSpan();
+        }
+    }
+    using NativeDevice::clock;
+
+    /// Keeps the stream at its rate in real time. Above 1 the voices stand still.
+    void setSpeed(double speed);
+
+    /// Gives the receiver that it replaces. Null detaches; a new one is told the sample rate at once.
+    IAudioSampleCallback* setSampleCallback(IAudioSampleCallback* callback);
+    IAudioSampleCallback* getSampleCallback() const { return callback_; }
+    int getSampleRate() const { return sampleRate_; }
+
+    /// Copies the left channel's ring from its start, at most StereoOutput::kScopeSize samples, and gives how many.
+    int getOscilloscope(int16_t* buffer, int count) const;
+
+    void setMouseSpeed(float factor) { mouseSpeed_ = factor; }
+    void moveMouseX(int movement) { paddleX_.move(Paddle::stepOf(movement, mouseSpeed_)); }
+    void moveMouseY(int movement) { paddleY_.move(-Paddle::stepOf(movement, mouseSpeed_)); }
+
+    // Settings that read as 0 on the bus. `voice` is 0 to 2.
+    int getFrequency(int voice) const { return static_cast<int>(voices_[voice].getFrequency()); }
+    int getCutoff() const { return cutoff_; }
+
+private:
+    /// Saved states have these keys, which mean nothing to the chip. They are handed on as they were loaded.
+    static constexpr std::array kIdleKeys = {"PotX",        "PotY",        "FilterLow", "FilterHigh",
+                                             "FilterBand",  "FilterNotch", "FilterF",   "FilterQ",
+                                             "FilterScale", "A0",          "B1"};
+
+    void writeRegister(uint32_t index, uint8_t value);
+    void setCutoff(int cutoff);
+    void setResonanceAndRouting(uint8_t value);
+    void setModeAndVolume(uint8_t value);
+    uint8_t modeAndVolume() const;
+
+    void finishSpan();
+    bool startNextSpan();
+    void catchUp();
+    void updateRates();
+    bool logsEnvelopes() const { return trace().isOn(Module::Sid, TraceLevel::Verbose); }
+
+    void updateFilterCoefficients();
+    double applyFilter(double in);
+    double mixVoices();
+    void renderSample();
+
+    // A span is a stretch of cycles that ends where a sample may be due.
+    uint32_t cyclesLeft_ = 0;
+    uint32_t spanCycles_ = 0;
+    uint32_t cyclesLeftForVoices_ = 0;  // what cyclesLeft_ was when the voices last caught up
+    uint32_t voiceClocksPerCycle_ = 0;
+    SampleClock sampleClock_;
+    double speed_ = 1.0;
+    bool ntsc_ = false;
+    int sampleRate_ = 22'050;
+    IAudioSampleCallback* callback_ = nullptr;
+
+    std::array<OSC, sid::kVoices> voices_;
+    std::array<bool, sid::kVoices> routed_{};
+    bool voice3Off_ = false;
+    int volume_ = 0;
+    int cutoff_ = 0;
+    int resonance_ = 0;
+    int filterMode_ = 0;
+    SIDFilterLP lowPass_;
+    SIDFilterBP bandPass_;
+    SIDFilterHP highPass_;
+
+    Paddle paddleX_;
+    Paddle paddleY_;
+    float mouseSpeed_ = 1.0F;
+
+    std::array<int32_t, kIdleKeys.size()> idleValues_{};
+    StereoOutput output_;
+};
+
+}  // namespace zelk
