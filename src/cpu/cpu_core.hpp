@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/databus.hpp"
+
+namespace zelk {
+
+enum StatusBit : uint8_t {
+    kStatusCarry = 0x01,
+    kStatusZero = 0x02,
+    kStatusInterrupt = 0x04,
+    kStatusDecimal = 0x08,
+    kStatusBreak = 0x10,  ///< not stored: it exists only in the bytes that BRK and PHP push
+    kStatusAlwaysSet = 0x20,
+    kStatusOverflow = 0x40,
+    kStatusNegative = 0x80,
+};
+
+/// One of the two interrupt inputs.
+struct InterruptInput {
+    static constexpr int kCountStart = 3;
+    static constexpr uint32_t kRecognitionCycles = 2;
+
+    /// The first source to arrive starts the time that the processor takes to notice.
+    void raise(uint32_t mask, uint32_t cycle) {
+        if (!sources) {
+            count = kCountStart;
+            stamp = cycle + kRecognitionCycles;
+        }
+        sources |= mask;
+    }
+    void countDown() {
+        if (sources && count > 0) --count;
+    }
+    /// The comparison survives the wrap of the cycle number.
+    bool isDue(uint32_t cycle) const { return sources && static_cast<int32_t>(cycle - stamp) > 0; }
+
+    uint32_t sources = 0;  ///< a bit for each source that is pending
+    uint32_t stamp = 0;    ///< the last cycle in which they are not yet noticed
+    int count = 0;         ///< part of a saved state; nothing depends on it
+};
+
+/// All that the micro-operations work on. Every field is as narrow as its hardware, so addresses wrap by themselves.
+struct CpuCore {
+    static constexpr uint16_t kStackPage = 0x0100;
+    static constexpr uint16_t kNmiVector = 0xFFFA;
+    static constexpr uint16_t kResetVector = 0xFFFC;
+    static constexpr uint16_t kIrqVector = 0xFFFE;
+
+    uint8_t fetch() { return bus->read(pc++); }
+    void push(uint8_t value) { bus->write(kStackPage + s--, value); }
+    uint8_t pull() { return bus->read(kStackPage + ++s); }
+
+    /// Sets N and Z from a result, and hands it on.
+    uint8_t withNZ(uint8_t value) {
+        flagZ = value == 0;
+        flagN = value & 0x80;
+        return value;
+    }
+
+    uint8_t status() const {
+        return kStatusAlwaysSet | flagN * kStatusNegative | flagV * kStatusOverflow | flagD * kStatusDecimal |
+               flagI * kStatusInterrupt | flagZ * kStatusZero | flagC * kStatusCarry;
+    }
+    void setStatus(uint8_t bits) {
+        flagN = bits & kStatusNegative;
+        flagV = bits & kStatusOverflow;
+        flagD = bits & kStatusDecimal;
+        flagI = bits & kStatusInterrupt;
+        flagZ = bits & kStatusZero;
+        flagC = bits & kStatusCarry;
+    }
+
+    /// Makes the program counter the address of the instruction in progress.
+    void markInstruction() {
+        opCodePc = pc;
+        trace->setPc(pc);
+    }
+
+    Databus* bus = nullptr;
+    TraceContext* trace = nullptr;
+
+    uint32_t opCode = 0;       ///< the row of the micro-operation table that is being run
+    uint32_t nextOpIndex = 0;  ///< its next step; 0 at an instruction boundary
+    uint32_t cycle = 0;
+    bool ready = true;  ///< the RDY input
+
+    uint16_t pc = 0;
+    uint16_t opCodePc = 0;
+    uint8_t a = 0;
+    uint8_t x = 0;
+    uint8_t y = 0;
+    uint8_t s = 0;
+    bool flagZ = false;
+    bool flagN = false;
+    bool flagI = false;
+    bool flagC = false;
+    bool flagV = false;
+    bool flagD = false;
+
+    // What an instruction carries from one cycle to the next.
+    uint8_t low = 0;
+    uint8_t parameter = 0;
+    uint16_t high = 0;     ///< a byte, or in the indexed modes that byte times 256
+    uint16_t operand = 0;  ///< a byte, or the target of a branch
+    uint16_t effectiveAddress = 0;
+    bool pageCrossed = false;
+
+    bool triggerReset = false;
+    InterruptInput irq{};
+    InterruptInput nmi{};
+    uint16_t nmiVector = kNmiVector;
+    uint16_t resetVector = kResetVector;
+    uint16_t irqVector = kIrqVector;
+};
+
+}  // namespace zelk

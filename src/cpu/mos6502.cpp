@@ -1,0 +1,275 @@
+#include "cpu/mos6502.hpp"
+
+#include <exception>
+#include <string>
+
+namespace zelk {
+
+void MOS6502::clear() {
+    core_.ready = true;
+    core_.nmiVector = CpuCore::kNmiVector;
+    core_.resetVector = CpuCore::kResetVector;
+    core_.irqVector = CpuCore::kIrqVector;
+    core_.cycle = core_.opCode = core_.nextOpIndex = 0;
+    core_.pageCrossed = false;
+    core_.a = core_.x = core_.y = core_.s = 0;
+    core_.setStatus(0);
+    core_.irq = core_.nmi = {};
+    restarted_ = true;
+}
+
+void MOS6502::powerOn() {
+    clear();
+    core_.triggerReset = false;
+    const uint8_t high = core_.bus->read(core_.resetVector + 1);
+    core_.pc = high << 8 | core_.bus->read(core_.resetVector);
+}
+
+void MOS6502::reset(bool hard) {
+    if (hard) clear();
+    triggerReset();
+}
+
+// The instruction boundary
+
+inline void MOS6502::startInstruction() {
+    trace().onOperation(core_.pc, core_.a, core_.x, core_.y, core_.s);
+    const uint8_t opcode = core_.fetch();
+    core_.opCode = opcode;
+    // Whenever the verbose or debug lines are on, so are the info lines.
+    if (microOpTable[opcode][0] || trace().isPaused() || trace().isScreenTraceOn() ||
+        trace().isOn(Module::Cpu, TraceLevel::Info)) [[unlikely]] {
+        startWatchedInstruction();
+    } else {
+        core_.nextOpIndex = 1;
+    }
+}
+
+void MOS6502::crossBoundary() {
+    core_.markInstruction();
+    try {
+        if (core_.triggerReset) [[unlikely]] {
+            executeReset();
+        } else if (core_.nmi.isDue(core_.cycle)) [[unlikely]] {
+            core_.nmi.sources = 0;  // it is the edge that counts
+            startInterrupt(kNmiRow, "NMI");
+        } else if (core_.irq.isDue(core_.cycle) && !core_.flagI) [[unlikely]] {
+            startInterrupt(kIrqRow, "IRQ");
+        } else {
+            startInstruction();
+        }
+    } catch (const std::exception&) {
+        ZELK_ERROR(trace(), Module::Cpu, "Execution failed");
+    }
+}
+
+void MOS6502::executeReset() {
+    ZELK_WARNING(trace(), Module::Cpu, "Execute Reset");
+    core_.pc = readAbs16(core_.resetVector);
+    core_.triggerReset = false;
+    core_.s = 0;
+    core_.flagI = false;
+}
+
+uint16_t MOS6502::readAbs16(uint16_t address) {
+    try {
+        return core_.bus->readWord(address);
+    } catch (const std::exception&) {
+        ZELK_ERROR(trace(), Module::Cpu, "Execution failed: %s", "readAbs16");
+        return 0;
+    }
+}
+
+void MOS6502::startInterrupt(uint32_t row, const char* name) {
+    if (trace().isScreenTraceOn()) trace().setOperationText(name);
+    core_.opCode = row;
+    microOpTable[row][0](core_);
+}
+
+void MOS6502::startWatchedInstruction() {
+    const uint8_t opcode = core_.opCode;
+    restarted_ = false;
+    traceInstruction(opcode);
+    if (trace().isPaused()) stopInDebugger(opcode);
+    if (restarted_) return;
+
+    const MicroOp first = microOpTable[opcode][0];
+    if (!first) {
+        core_.nextOpIndex = 1;
+        return;
+    }
+    try {
+        first(core_);
+    } catch (const std::exception&) {
+        ZELK_ERROR(trace(), Module::Cpu, "Failed to execute[%s]", formatTraceLine(core_.opCodePc, opcode).text());
+    }
+}
+
+void MOS6502::traceInstruction(uint8_t opcode) {
+    const uint16_t address = core_.opCodePc;
+    if (opcodeInfoTable[opcode].undocumented) {
+        ZELK_INFO(trace(), Module::Cpu, "Illegal opcode[%02x] at[%04x]", opcode, address);
+    }
+    const bool inFull = trace().isOn(Module::Cpu, TraceLevel::Debug);
+    ZELK_VERBOSE(trace(), Module::Cpu, "%s",
+                 (inFull ? formatTraceLine(address, opcode) : formatInstruction(address, opcode)).text());
+    if (trace().isScreenTraceOn()) trace().setOperationText(formatInstruction(address, opcode).text());
+}
+
+// The debugger
+
+void MOS6502::stopInDebugger(uint8_t opcode) {
+    const auto stop = [this](const String& message) {
+        trace().waitForStep([&] { reportToDebugger(DebuggerState::Break, message.text()); });
+    };
+    const uint16_t address = core_.opCodePc;
+    ZELK_INFO(trace(), Module::Cpu, "%s", formatTraceLine(address, opcode).text());
+    if (!trace().isRunningToRts()) {
+        stop(String::format("Break $%04X %s %s", address, formatRegisters().text(), formatFlags().text()));
+    } else if (opcode == opcodes::kRts) {
+        trace().clearRunToRts();
+        stop(String::format("RTS at $%04X", address));
+    }
+    reportToDebugger(DebuggerState::Run, "Continue");
+}
+
+void MOS6502::reportToDebugger(DebuggerState state, const char* message) {
+    if (debuggerCallback_) {
+        const CallbackScope scope;
+        const std::string reason = trace().getPauseReason();  // the callback may change it
+        debuggerCallback_(handleOf(host_), static_cast<int>(state), core_.opCodePc, trace().rasterLine(),
+                          trace().halfCycle(), reason.c_str(), message);
+    }
+    notifyPaused(state == DebuggerState::Break);
+}
+
+void MOS6502::notifyPaused(bool paused) {
+    const uint8_t data = paused;
+    if (infoSink_) infoSink_->info(InfoType::Paused, 0, &data, sizeof data);
+}
+
+void MOS6502::getRegisters(uint32_t* a, uint32_t* x, uint32_t* y, uint32_t* s, uint32_t* pc, uint32_t* status) const {
+    if (a) *a = core_.a;
+    if (x) *x = core_.x;
+    if (y) *y = core_.y;
+    if (s) *s = core_.s;
+    if (pc) *pc = core_.opCodePc;
+    if (status) *status = core_.status();
+}
+
+// Interrupt inputs
+
+void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
+    const bool isNew = !(core_.irq.sources & sourceMask);
+    core_.irq.raise(sourceMask, core_.cycle);
+    if (isNew) {
+        ZELK_INFO(trace(), Module::Cpu, "IRQ set by[%s] to IRQ-Cycle[%d]", sourceName,
+                  static_cast<int>(core_.irq.stamp));
+    }
+}
+
+void MOS6502::clearIRQ(uint32_t sourceMask, const char* sourceName) {
+    if (core_.irq.sources & sourceMask) ZELK_INFO(trace(), Module::Cpu, "IRQ cleared by[%s]", sourceName);
+    core_.irq.sources &= ~sourceMask;
+}
+
+void MOS6502::setNMI(uint32_t sourceMask, const char* sourceName) {
+    if (!sourceMask) return;
+    core_.nmi.raise(sourceMask, core_.cycle);
+    ZELK_INFO(trace(), Module::Cpu, "NMI set by[%s]", sourceName);
+}
+
+void MOS6502::clearNMI(uint32_t sourceMask, const char* sourceName) {
+    core_.nmi.sources &= ~sourceMask;
+    if (!core_.nmi.sources) ZELK_INFO(trace(), Module::Cpu, "NMI cleared by[%s]", sourceName);
+}
+
+// Saved state
+
+void MOS6502::describeState(StateArchive& state) {
+    constexpr StateArchive::Range kByte{0, 0xFF};
+    constexpr StateArchive::Range kAddress{0, 0xFFFF};
+    constexpr StateArchive::Range kCount{0, InterruptInput::kCountStart};
+
+    state.field("Ready", core_.ready);
+    state.field("ProgramCount", core_.pc, kAddress);
+    state.field("OpCodeProgramCount", core_.opCodePc, kAddress);
+    state.field("NMIVector", core_.nmiVector, kAddress);
+    state.field("ResetVector", core_.resetVector, kAddress);
+    state.field("IRQVector", core_.irqVector, kAddress);
+    state.field("RegX", core_.x, kByte);
+    state.field("RegY", core_.y, kByte);
+    state.field("RegA", core_.a, kByte);
+    state.field("RegS", core_.s, kByte);
+    state.field("FlagZ", core_.flagZ);
+    state.field("FlagN", core_.flagN);
+    state.field("FlagI", core_.flagI);
+    state.field("FlagC", core_.flagC);
+    state.field("FlagV", core_.flagV);
+    state.field("FlagD", core_.flagD);
+    state.signedField("TriggerNMI", core_.nmi.sources);
+    state.field("TriggerNMICount", core_.nmi.count, kCount);
+    state.signedField("TriggerIRQ", core_.irq.sources);
+    state.field("TriggerIRQCount", core_.irq.count, kCount);
+    state.field("TriggerReset", core_.triggerReset);
+    state.field("CPUCycle", core_.cycle);
+    state.field("IRQCycle", core_.irq.stamp);
+    state.field("NMICycle", core_.nmi.stamp);
+    // A latch that is not in use may hold anything, so these have no range and give their low bits.
+    state.field("FetchParameter", core_.parameter);
+    state.field("FetchOperand", core_.operand);
+    state.field("FetchLowAddress", core_.low);
+    state.field("FetchHighAddress", core_.high);
+    state.field("EffectiveAddress", core_.effectiveAddress);
+    describePosition(state);
+    state.field("PageBoundaryCrossed", core_.pageCrossed);
+}
+
+/// The two keys are valid only as a pair. Where they name no step, the processor goes on at a boundary.
+void MOS6502::describePosition(StateArchive& state) {
+    int64_t row = core_.opCode;
+    int64_t step = core_.nextOpIndex;
+    state.field("OpCode", row);
+    state.field("NextOpIndex", step);
+    if (!state.isLoading()) return;
+
+    const bool isRow = row >= 0 && row < kMicroOpRows;
+    const bool isStep = isRow && (step == 0 || (step > 0 && step < kMicroOpSteps && microOpTable[row][step]));
+    if (!isStep) state.reject("NextOpIndex", "opcode " + std::to_string(row) + " has no step " + std::to_string(step));
+    if (isRow) core_.opCode = row;
+    core_.nextOpIndex = isStep ? step : 0;
+    restarted_ = true;
+}
+
+// Texts
+
+String MOS6502::expandTemplate(std::string_view text, uint16_t operandAddress, int length) const {
+    const auto peeking = trace().peek();
+    String expanded(text);
+    for (int i = 1; i < length; ++i) {
+        expanded.replaceAll(formatText("%%%d", i), formatText("%02X", core_.bus->read(operandAddress - 1 + i)));
+    }
+    return expanded;
+}
+
+String MOS6502::formatInstruction(uint16_t address, uint8_t opcode) const {
+    const OpcodeInfo& info = opcodeInfoTable[opcode];
+    return expandTemplate(info.mnemonicTemplate, address + 1, info.length);
+}
+
+String MOS6502::formatTraceLine(uint16_t address, uint8_t opcode) const {
+    return String::format("%s; \t[%s] \tA:%02X X:%02X Y:%02X S:%02X", formatInstruction(address, opcode).text(),
+                          formatFlags().text(), core_.a, core_.x, core_.y, core_.s);
+}
+
+String MOS6502::formatFlags() const {
+    const auto shown = [](bool flag, char letter) { return flag ? letter : '_'; };
+    return String::format("%c%c%c%cB%c%c", shown(core_.flagZ, 'Z'), shown(core_.flagN, 'N'), shown(core_.flagV, 'V'),
+                          shown(core_.flagC, 'C'), shown(core_.flagD, 'D'), shown(core_.flagI, 'I'));
+}
+
+String MOS6502::formatRegisters() const {
+    return String::format("A[%02X] X[%02X] Y[%02X] S[%02X]", core_.a, core_.x, core_.y, core_.s);
+}
+
+}  // namespace zelk
