@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "framework/run_control.hpp"
+#include "zelk/screen_trace_record.h"
 
 namespace zelk {
 
-/// What happened in one half-cycle of one raster line. The texts are always terminated.
-struct tagScreenBufferTrace {
-    char pixels[25];        ///< a colour letter for each pixel put out
-    char spritePixels[25];  ///< a colour letter for each sprite pixel that won
-    uint32_t spriteMask;    ///< the sprite that won last
-    uint32_t events;
-    uint32_t addresses[8];
-    int32_t addressCount;
-    char cpuText[48];
-};
+using ::tagScreenBufferTrace;
 
 /// The letter of each colour index in a record.
 inline constexpr std::string_view kColourLetters = "#-RCPGBYo~r*+gb%";

@@ -1,0 +1,18 @@
+#ifndef ZELK_SCREEN_TRACE_RECORD_H
+#define ZELK_SCREEN_TRACE_RECORD_H
+
+#include <stdint.h>
+
+/// What happened in one half-cycle of one raster line. The texts are always terminated, and their colour letters are
+/// "#-RCPGBYo~r*+gb%" for the colours 0 to 15.
+typedef struct tagScreenBufferTrace {
+    char pixels[25];        ///< a colour letter for each pixel put out
+    char spritePixels[25];  ///< a colour letter for each sprite pixel that won
+    uint32_t spriteMask;    ///< the sprite that won last
+    uint32_t events;        ///< a bit for each event of the video chip
+    uint32_t addresses[8];  ///< what the chip fetched
+    int32_t addressCount;
+    char cpuText[48];  ///< the processor's instruction
+} tagScreenBufferTrace;
+
+#endif
