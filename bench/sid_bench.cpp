@@ -1,0 +1,43 @@
+#include <benchmark/benchmark.h>
+
+#include "sid/sid6581.hpp"
+
+namespace zelk {
+namespace {
+
+struct Discard final : IAudioSampleCallback {
+    bool addSample(uint16_t left, uint16_t right) override {
+        benchmark::DoNotOptimize(left + right);
+        return true;
+    }
+    void setSampleRate(int) override {}
+};
+
+/// Three sounding voices through all stages of the filter. The argument is added to each control register.
+void threeVoicesThroughTheFilter(benchmark::State& state) {
+    constexpr uint32_t kPalSecond = 985'249;
+    TraceContext trace(nullptr, "C64");
+    SID6581 chip("SID", &trace);
+    Discard receiver;
+    chip.setSampleCallback(&receiver);
+
+    const auto write = [&](int index, int64_t value) { chip.write(sid::kFirstAddress + index, value); };
+    constexpr std::array kWaveforms = {sid::kTriangle, sid::kPulse, sid::kNoise};
+    for (int voice = 0; voice < sid::kVoices; ++voice) {
+        write(sid::voiceRegister(voice, sid::kFrequencyHigh), 0x1D + 0x31 * voice);
+        write(sid::voiceRegister(voice, sid::kSustainRelease), 0xA0);
+        write(sid::voiceRegister(voice, sid::kControl), state.range() | kWaveforms[voice] | sid::kGate);
+    }
+    write(sid::kCutoffHigh, 0x40);
+    write(sid::kResonanceRouting, 0xA7);
+    write(sid::kModeVolume, sid::kFilterModeBits | 15);
+
+    for (auto _ : state) {
+        for (uint32_t cycle = 0; cycle < kPalSecond; ++cycle) chip.clock(cycle);
+    }
+    state.counters["x real time"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(threeVoicesThroughTheFilter)->Arg(0)->Arg(sid::kSync | sid::kRing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelk
