@@ -27,6 +27,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "zelk/disassembly_row.h"
 #include "zelk/screen_trace_record.h"
 
 #if !defined(_WIN32)
@@ -330,16 +331,6 @@ ZELK_API const char* getAddressComment(uint64_t system, int address);
 // ---- The disassembler and the assembler -----------------------------------------------------------------------------
 
 enum { ZELK_LISTING_CLEAR = 0, ZELK_LISTING_START = 1, ZELK_LISTING_ENTRY = 2, ZELK_LISTING_DONE = 3 };
-
-/// A row of a listing. Each text may be null.
-typedef struct tagDisassembleData {
-    int32_t address;
-    int32_t jumpToAddress;  ///< always -1
-    const char* label;
-    const char* commandLine;
-    const char* description;
-    const char* comment;
-} tagDisassembleData;
 
 /// `row` is given with ZELK_LISTING_ENTRY only.
 typedef void (*ZelkRowFunction)(uint64_t system, uint64_t context, int index, int state, const tagDisassembleData* row);

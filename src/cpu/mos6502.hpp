@@ -14,7 +14,7 @@ namespace zelk {
 enum class DebuggerState : uint8_t { Break, Run };
 
 /// Told of every stop in the debugger and of going on after it, on the emulation thread. `state` is a DebuggerState.
-using DebuggerFunction = void (*)(uint64_t system, int state, uint32_t address, uint32_t rasterLine, uint32_t halfCycle,
+using DebuggerFunction = void (*)(uint64_t system, int state, int address, int rasterLine, int halfCycle,
                                   const char* reason, const char* message);
 
 /// The NMOS 6502, cycle by cycle: the processor of the computer and of each drive.
