@@ -6,6 +6,11 @@
 
 namespace zelk {
 
+/// A level as trace lines show it.
+constexpr const char* levelText(bool released) {
+    return released ? "Released" : "Low";
+}
+
 /// An open-collector line: released (true) unless a connection that is switched on pulls it low. Connection 0 is
 /// there from the start, and a number that names no connection changes nothing.
 class LineState {

@@ -5,13 +5,6 @@
 #include "c64/source_masks.hpp"
 
 namespace zelk {
-namespace {
-
-const char* levelText(bool released) {
-    return released ? "Released" : "Low";
-}
-
-}  // namespace
 
 SerialBus::SerialBus(TraceContext* trace) : NativeDevice("Serial Bus", 0, 0, source::kSerialBus, trace) {}
 

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "framework/state_archive.hpp"
+
+namespace zelk {
+
+/// The counter chain that makes bit cells of the 16 MHz clock. The density timer divides by 16 less the density and
+/// clocks the 4-bit counter UF4, whose output QB rises and falls once in every cell.
+class BitClock {
+public:
+    /// It takes effect when the timer is next reloaded.
+    void setDensity(uint8_t density) { timerStart_ = density; }
+
+    /// Gives whether UF4 counted.
+    bool tick() {
+        if (++timer_ < kTimerEnd) return false;
+        timer_ = timerStart_;
+        count();
+        return true;
+    }
+
+    /// As `ticks` calls of tick(), with `onCount` after each that counts.
+    template <class Function>
+    void skip(int ticks, Function onCount) {
+        for (timer_ += ticks; timer_ >= kTimerEnd; timer_ -= period()) {
+            count();
+            onCount();
+        }
+    }
+
+    /// A flux change starts a cell, which is how the clock follows the disc.
+    void restart() {
+        setCounter(0);
+        overflow_ = false;
+        timer_ = timerStart_;
+    }
+
+    /// Whether QB has changed since this was last asked.
+    bool takeQbChange() { return std::exchange(changedQb_, false); }
+    bool qb() const { return counter_ & kQb; }
+
+    /// Only the first cell after a flux change, or after UF4 has wrapped, decodes as 1.
+    bool inFirstCell() const { return counter_ < kCountsPerCell; }
+    bool isWeakBit() const { return overflow_ && inFirstCell() && qb(); }
+
+    // The ticks that pass before the one in which QB does so, unless a flux change comes first.
+    int ticksBeforeQbChanges() const { return ticksBeforeQb(kCountsPerCell / 2); }
+    int ticksBeforeQbRises() const { return ticksBeforeQb(kCountsPerCell); }
+
+    void describeState(StateArchive& state) {
+        state.child("DensityTimer", [this](StateArchive& timer) {
+            timer.field("Counter", timer_, {0, kTimerEnd - 1});
+            timer.field("StartCounter", timerStart_, {0, 3});
+        });
+        state.child("UF4", [this](StateArchive& uf4) {
+            uf4.field("Overflow", overflow_);
+            uf4.field("ChangedQB", changedQb_);
+            uf4.field("Counter", counter_, {0, kCounterMask});
+            uf4.field("CounterLast", previous_, {0, 255});
+        });
+    }
+
+private:
+    static constexpr int kTimerEnd = 16;
+    static constexpr int kCounterMask = 15;
+    static constexpr int kCountsPerCell = 4;
+    static constexpr int kQb = 2;
+
+    int period() const { return kTimerEnd - timerStart_; }
+
+    /// QB changes at every second count and rises at every fourth, starting with the count that reaches kQb.
+    int ticksBeforeQb(int everyCounts) const {
+        const int countsBetween = (kQb - 1 - counter_) & (everyCounts - 1);
+        return kTimerEnd - 1 - timer_ + countsBetween * period();
+    }
+
+    void count() {
+        overflow_ |= counter_ == kCounterMask;
+        setCounter((counter_ + 1) & kCounterMask);
+    }
+
+    void setCounter(int value) {
+        previous_ = std::exchange(counter_, value);
+        changedQb_ = (previous_ ^ counter_) & kQb;
+    }
+
+    int timer_ = 0;
+    int timerStart_ = 0;
+    int counter_ = 0;
+    int previous_ = 0;
+    bool overflow_ = false;
+    bool changedQb_ = false;
+};
+
+}  // namespace zelk

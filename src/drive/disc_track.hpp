@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "drive/gcr.hpp"
+#include "framework/state_archive.hpp"
+
+namespace zelk {
+
+/// How far the disc has turned under the head. It is kept across steps, so it may lie beyond a shorter track.
+struct HeadPosition {
+    uint32_t byte = 0;
+    int bit = 0;      ///< 0 is the most significant, which comes first
+    int bitTime = 0;  ///< ticks left in the bit cell
+};
+
+/// One half-track: a ring of GCR bytes, each with the speed zone that it was written in.
+class DiscTrack {
+public:
+    /// The most that a G64 image can hold.
+    static constexpr size_t kMaxSize = 0xFFFF;
+
+    /// "18 (34)" or "18#(35)": the track, a mark when it lies between two, and the half-track.
+    static std::string nameOf(int halfTrack);
+
+    /// All bytes are then 0 and in zone 0. A size of 0 is no track.
+    void resize(size_t size);
+    size_t size() const { return data_.size(); }
+
+    std::span<const uint8_t> data() const { return data_; }
+    uint8_t zoneAt(size_t byte) const { return byte < size() ? zones_[byte] & kZoneMask : 0; }
+    void setByte(size_t byte, uint8_t value, uint8_t zone) {
+        data_[byte] = value;
+        zones_[byte] = zone;
+    }
+
+    /// One tick of reading. It gives true when a cell begins that holds a flux change.
+    bool readBit(HeadPosition& head) const {
+        if (head.bitTime > 0) {
+            --head.bitTime;
+            return false;
+        }
+        head.bitTime = kSpeedZones[zoneAt(head.byte)].cellTicks;
+        advance(head);
+        return head.byte < size() && (data_[head.byte] & maskOf(head));
+    }
+
+    /// Replaces the bit under the head, and moves on.
+    void writeBit(HeadPosition& head, bool bit, uint8_t zone);
+
+    /// Moves on by one bit. From beyond the track, the head comes to byte 0 when its byte ends.
+    void advance(HeadPosition& head) const {
+        if (++head.bit < 8) return;
+        head.bit = 0;
+        if (++head.byte >= size()) head.byte = 0;
+    }
+
+    void describeState(StateArchive& state);
+
+private:
+    static uint8_t maskOf(const HeadPosition& head) { return 0x80 >> head.bit; }
+
+    std::vector<uint8_t> data_;
+    std::vector<uint8_t> zones_;
+    std::vector<uint8_t> written_;  // a bit for each bit of the data
+};
+
+}  // namespace zelk

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "drive/bit_clock.hpp"
+#include "drive/gcr_disc.hpp"
+#include "framework/device.hpp"
+
+namespace zelk {
+
+/// The disc, the stepper and the spindle motor, and the electronics that turn flux changes into bytes and back.
+/// All that it has to tell goes out through its device callback.
+class DiscDriveMechanic1541G final : public NativeDevice {
+public:
+    enum SignalGroup : uint32_t {
+        kByteReady,
+        kSync,          ///< 0 while SYNC is seen
+        kCurrentTrack,  ///< a half-track, or kEndStop
+        kMotor,
+        kLed,
+        kDiscModified,
+    };
+    static constexpr uint8_t kEndStop = 255;
+
+    DiscDriveMechanic1541G(uint8_t deviceNumber, IDeviceCallback* callback, TraceContext* trace);
+
+    /// It includes the disc. Loading sends no signal.
+    void describeState(StateArchive& state) override;
+
+    /// One cycle of the drive, which is sixteen ticks.
+    void clock() override {
+        if (!motor_ || headMode_ == HeadMode::Idle) return;
+        owedTicks_ += kTicksPerCycle;
+        if (owedTicks_ > quietTicks_) runTicks();
+    }
+
+    /// Loads a G64 image and puts the head on half-track 0. No bytes take the disc out.
+    void insert(std::span<const uint8_t> g64);
+    void loadG64(std::span<const uint8_t> g64);
+    /// Puts in a disc that has never been formatted. The head stays where it is.
+    void formatEmpty();
+    /// Gives 0 or the error number; after a failure the file is as it was.
+    [[nodiscard]] int saveG64(std::string_view path) const;
+
+    /// The next phase moves the head inwards by a half-track, the one before outwards; the opposite is ignored.
+    void setStepper(uint8_t phase);
+    void setTrack(int halfTrack);
+    void setMotor(bool on);
+    void setLED(bool on);
+    void setDensity(uint8_t density);
+    void setHeadMode(bool read);
+    void setWriteByte(uint8_t value);
+    void setByteReadEnabled(bool enabled);
+    void setWriteProtection(bool on) { writeProtected_ = on; }
+    void setDiscModified(bool modified);
+
+    uint8_t getLastReadByte() const;
+    const GcrDisc& getDisc() const { return disc_; }
+    int getCurrentTrack() const { return currentTrack_; }
+    uint8_t getDeviceNumber() const { return deviceNumber_; }
+    uint8_t getStepper() const { return stepperPhase_; }
+    uint8_t getDensity() const { return density_; }
+    bool isMotorOn() const { return motor_; }
+    bool isLEDOn() const { return led_; }
+    bool isWriteProtected() const { return writeProtected_; }
+    bool isReadingSync() const { return readingSync_; }
+    bool isByteReadEnabled() const { return byteReadyEnabled_; }
+    bool isDiscModified() const { return discModified_; }
+
+private:
+    enum class HeadMode : uint8_t { Idle, Read, Write };
+
+    static constexpr int kTicksPerCycle = 16;
+    static constexpr int kBitsPerByte = 8;
+
+    DiscTrack& track() { return disc_.tracks[currentTrack_]; }
+    std::string trackName() const { return DiscTrack::nameOf(currentTrack_); }
+    void report(const char* signalName, SignalGroup group, uint8_t value);
+
+    // mechanic_ticks.cpp
+    void runTicks();
+    void settle();
+    int countQuietTicks() const;
+    void tickBitClock();
+    void readTick();
+    void shiftBitIn();
+    void setReadingSync(bool sync);
+    void writeTick();
+    void shiftBitOut();
+
+    // In most ticks only counters run. Those are not stepped one by one but owed, and are made up for in one go
+    // when a tick is due in which more happens, or when someone needs the counters.
+    int owedTicks_ = 0;
+    int quietTicks_ = 0;  // so many may be owed
+
+    bool motor_ = false;
+    HeadMode headMode_ = HeadMode::Idle;
+    HeadPosition head_;
+    int currentTrack_ = 0;
+    BitClock bitClock_;
+
+    bool ud2Input_ = false;
+    uint32_t ud2_ = 0;  // the shift register of bits read
+    int bitCount_ = 0;
+    bool readingSync_ = false;
+    bool byteReady_ = false;
+    bool byteReadyEnabled_ = false;
+    uint8_t lastReadByte_ = 0;
+    uint8_t writeByte_ = 0;
+    uint8_t nextWriteByte_ = 0;
+
+    uint8_t density_ = 0;
+    uint8_t stepperPhase_ = 0;
+    uint8_t deviceNumber_;
+    bool led_ = false;
+    bool writeProtected_ = false;
+    bool discModified_ = false;
+    GcrDisc disc_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,313 @@
+#include "drive/mos6522.hpp"
+
+#include <array>
+
+namespace zelk {
+namespace {
+
+constexpr uint8_t kPB6 = 0x40;
+constexpr uint8_t kPB7 = 0x80;
+constexpr uint8_t kAllFlags = 0x7F;
+
+}  // namespace
+
+// clang-format off
+const MOS6522::Traits MOS6522::kTraitsA = {
+    'A', kPortA, kCA2, kFlagCA1, kFlagCA2, kLatchA, 0,
+    "Port A.0-7", "PCR CA2 Fixed Output", "CA2 Data Ready", "CA2 Data Taken", "CA2 Data Taken (Pulsed)"};
+const MOS6522::Traits MOS6522::kTraitsB = {
+    'B', kPortB, kCB2, kFlagCB1, kFlagCB2, kLatchB, 4,
+    "Port B.0-7", "PCR CB2 Fixed Output", "CB2 Data Ready", "CB2 Data Taken", "CB2 Data Taken (Pulsed)"};
+// clang-format on
+
+void MOS6522::describeState(StateArchive& state) {
+    state.field("IER", ier_);
+    state.field("IFR", ifr_);
+    state.field("PCR", pcr_);
+    state.field("ACR", acr_);
+    state.field("IRB", b_.input);
+    state.field("ORB", b_.output);
+    state.field("IRA", a_.input);
+    state.field("ORA", a_.output);
+    state.field("DDB", b_.direction);
+    state.field("DDA", a_.direction);
+    state.field("SR", shift_);
+    state.field("T1CH", carried_.t1ch);
+    state.field("T1LL", timer1LatchLow_);
+    state.field("T1LH", timer1LatchHigh_);
+    state.field("T2LL", timer2LatchLow_);
+    state.field("T2CL", carried_.t2cl);
+    state.field("T2CH", carried_.t2ch);
+    state.field("CA1", a_.c1);
+    state.field("CB1", b_.c1);
+    state.field("CA2", a_.c2);
+    state.field("CB2", b_.c2);
+    state.field("Counter1", counter1_);
+    state.field("Counter2", counter2_, {0, kMaxCount});
+    state.field("PB7state", carried_.pb7State);
+    notePulseModes();
+}
+
+const char* MOS6522::getAddressDescription(uint32_t address, bool forWrite) const {
+    static constexpr std::array kNames = {"Dataport B",         "Dataport A",
+                                          "Portdirection B",    "Portdirection A",
+                                          "Timer 1 Low Latch",  "Timer 1 High Latch/Counter",
+                                          "Timer 1 Low Latch",  "Timer 1 High Latch",
+                                          "Timer 2 Low Latch",  "Timer 2 High Counter",
+                                          "Shift Register",     "Aux Control",
+                                          "Port Control",       "Interrupt Flags",
+                                          "Interrupts Enabled", "Unused"};
+    const uint32_t offset = address - getStart();
+    if (offset >= kNames.size()) return nullptr;
+    return forWrite && registerAt(address) == ViaRegister::InterruptFlags ? "Clear Interrupt mask" : kNames[offset];
+}
+
+uint8_t MOS6522::readRegister(ViaRegister reg) {
+    using enum ViaRegister;
+    switch (reg) {
+        case PortB: return readPort(b_);
+        case PortA:
+        case PortAAgain: return readPort(a_);
+        case DirectionB: return b_.direction;
+        case DirectionA: return a_.direction;
+        case Timer1Low: clearFlagsByRead(kFlagTimer1); return static_cast<uint8_t>(counter1_);
+        case Timer1High: return static_cast<uint8_t>(counter1_ >> 8);
+        case Timer1LatchLow: return timer1LatchLow_;
+        case Timer1LatchHigh: return timer1LatchHigh_;
+        case Timer2Low: clearFlagsByRead(kFlagTimer2); return static_cast<uint8_t>(counter2_);
+        case Timer2High: return static_cast<uint8_t>(counter2_ >> 8);
+        case Shift: return shift_;
+        case AuxControl: return acr_;
+        case PeripheralControl: return pcr_;
+        case InterruptFlags: return ifr_;
+        case InterruptEnable: return ier_ | kFlagAny;
+    }
+    return kUnmappedByte;
+}
+
+void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {
+    using enum ViaRegister;
+    switch (reg) {
+        case PortB: return writePort(b_, value);
+        case PortA:
+        case PortAAgain: return writePort(a_, value);
+        case DirectionB: return writeDirection(b_, value);
+        case DirectionA: return writeDirection(a_, value);
+        case Timer1Low:
+        case Timer1LatchLow:
+            ZELK_VERBOSE(trace(), Module::Via, "Set Timer 1 Low Latch to $%02X", value);
+            timer1LatchLow_ = value;
+            return;
+        case Timer1High: return startTimer1(value);
+        case Timer1LatchHigh:
+            ZELK_VERBOSE(trace(), Module::Via, "Set Timer 1 High Latch to $%02X", value);
+            timer1LatchHigh_ = value;
+            return;
+        case Timer2Low:
+            ZELK_VERBOSE(trace(), Module::Via, "Set Timer 2 Low Latch to $%02X", value);
+            timer2LatchLow_ = value;
+            return;
+        case Timer2High: return startTimer2(value);
+        case Shift: shift_ = value; return;
+        case AuxControl:
+            ZELK_VERBOSE(trace(), Module::Via, "Set ACR $%02X", value);
+            acr_ = value;
+            return;
+        case PeripheralControl: return writePcr(value);
+        case InterruptFlags: return clearFlags(value & kAllFlags);
+        case InterruptEnable:
+            ier_ = value & kFlagAny ? ier_ | (value & kAllFlags) : ier_ & ~value;
+            return updateInterrupt();
+    }
+}
+
+void MOS6522::setInputPins(uint32_t group, uint8_t value, uint8_t mask) {
+    switch (group) {
+        case kPortA: return setPortInput(a_, value, mask);
+        case kCA1: return setC1Input(a_, value & mask);
+        case kCA2: return setC2Input(a_, value & mask);
+        case kPortB: countPulse(value, mask); return setPortInput(b_, value, mask);
+        case kCB1: return setC1Input(b_, value & mask);
+        case kCB2: return setC2Input(b_, value & mask);
+    }
+}
+
+uint32_t MOS6522::getOutputPins(uint32_t group) {
+    switch (group) {
+        case kPortA: return a_.output;
+        case kCA1: return a_.c1;
+        case kCA2: return a_.c2;
+        case kPortB: return b_.output;
+        case kCB1: return b_.c1;
+        case kCB2: return b_.c2;
+        default: return 0;
+    }
+}
+
+// Ports
+
+/// The wiring answers for all eight pins, the outputs among them.
+uint8_t MOS6522::samplePort(const Side& side) {
+    uint32_t value = 0;
+    uint32_t mask = 0;
+    if (IDeviceCallback* wiring = getDeviceCallback()) wiring->getInput(this, side.traits.portGroup, 0, value, mask);
+    return static_cast<uint8_t>(value);
+}
+
+uint8_t MOS6522::readPort(const Side& side) {
+    const uint8_t value = acr_ & side.traits.latch ? side.input : samplePort(side);
+    clearFlagsByRead(flagsClearedByPort(side));
+    return value;
+}
+
+void MOS6522::writePort(Side& side, uint8_t value) {
+    ZELK_VERBOSE(trace(), Module::Via, "Set Port %c to $%02X", side.traits.letter, value);
+    side.output = value;
+    drivePort(side);
+    clearFlags(flagsClearedByPort(side));
+    if (c2Mode(side) == C2Mode::Handshake || c2Mode(side) == C2Mode::Pulse)
+        driveC2(side, true, side.traits.readySignal);
+}
+
+void MOS6522::writeDirection(Side& side, uint8_t value) {
+    ZELK_VERBOSE(trace(), Module::Via, "Set Port %c directions to $%02X", side.traits.letter, value);
+    side.direction = value;
+    drivePort(side);
+}
+
+void MOS6522::drivePort(const Side& side) {
+    notifyOutput(side.traits.portSignal, side.traits.portGroup, side.output, side.direction);
+}
+
+void MOS6522::setPortInput(Side& side, uint8_t value, uint8_t mask) {
+    side.input = (side.input & ~mask) | (value & mask);
+}
+
+// Control lines
+
+uint8_t MOS6522::flagsClearedByPort(const Side& side) const {
+    const C2Mode mode = c2Mode(side);
+    const bool clearsC2 = mode == C2Mode::FallingInput || mode == C2Mode::RisingInput;
+    return side.traits.c1Flag | (clearsC2 ? side.traits.c2Flag : 0);
+}
+
+void MOS6522::writePcr(uint8_t value) {
+    ZELK_VERBOSE(trace(), Module::Via, "Set PCR $%02X", value);
+    pcr_ = value;
+    notePulseModes();
+    for (Side* side : {&a_, &b_}) {
+        if (c2Mode(*side) >= C2Mode::Low) driveC2(*side, c2Mode(*side) == C2Mode::High, side->traits.fixedSignal);
+    }
+}
+
+void MOS6522::notePulseModes() {
+    pulsing_ = c2Mode(a_) == C2Mode::Pulse || c2Mode(b_) == C2Mode::Pulse;
+}
+
+void MOS6522::driveC2(Side& side, bool level, const char* signalName) {
+    side.c2 = level;
+    notifyOutput(signalName, side.traits.c2Group, level, 1);
+}
+
+void MOS6522::setC1Input(Side& side, bool level) {
+    const Traits& traits = side.traits;
+    const bool activeLevel = pcr_ >> traits.pcrShift & 1;
+    if (level != side.c1 && level == activeLevel) {
+        side.input = samplePort(side);
+        ZELK_VERBOSE(trace(), Module::Via, "C%c1 Transition read data[0x%02X] from P%c", traits.letter, side.input,
+                     traits.letter);
+        setFlags(traits.c1Flag);
+        if (c2Mode(side) == C2Mode::Handshake) driveC2(side, false, traits.takenSignal);
+    }
+    side.c1 = level;
+}
+
+void MOS6522::setC2Input(Side& side, bool level) {
+    const C2Mode mode = c2Mode(side);
+    if (mode >= C2Mode::Handshake) return;
+    const bool activeLevel = mode >= C2Mode::RisingInput;
+    if (level != side.c2 && level == activeLevel) setFlags(side.traits.c2Flag);
+    side.c2 = level;
+}
+
+void MOS6522::endPulses() {
+    for (Side* side : {&a_, &b_}) {
+        if (side->c2 && c2Mode(*side) == C2Mode::Pulse) driveC2(*side, false, side->traits.pulsedSignal);
+    }
+}
+
+// Timers
+
+void MOS6522::startTimer1(uint8_t high) {
+    timer1LatchHigh_ = high;
+    counter1_ = timer1Latch();
+    ZELK_VERBOSE(trace(), Module::Via, "Set Counter 1 to $%04X", counter1_);
+    clearFlags(kFlagTimer1);
+    if (acr_ & kTimer1DrivesPB7) {
+        b_.output &= ~kPB7;
+        notifyOutput("Port B.7", kPortB, b_.output, kPB7);
+    }
+}
+
+void MOS6522::startTimer2(uint8_t high) {
+    counter2_ = high << 8 | timer2LatchLow_;
+    ZELK_VERBOSE(trace(), Module::Via, "Set Counter 2 to $%04X", counter2_);
+    clearFlags(kFlagTimer2);
+}
+
+void MOS6522::timer1Underflow() {
+    counter1_ += timer1Latch();
+    if (acr_ & kTimer1DrivesPB7) {
+        const bool freeRuns = acr_ & kTimer1FreeRuns;
+        const bool isOutput = b_.direction & kPB7;
+        if (freeRuns && !isOutput) {
+            b_.output ^= kPB7;
+            notifyOutput(b_.traits.portSignal, kPortB, b_.output, kPB7);
+        } else if (!freeRuns && isOutput) {
+            b_.output |= kPB7;
+            notifyOutput(b_.traits.portSignal, kPortB, kPB7, kPB7);
+        }
+    }
+    setFlags(kFlagTimer1);
+}
+
+void MOS6522::timer2Underflow(int32_t nextCount) {
+    counter2_ = nextCount;
+    setFlags(kFlagTimer2);
+}
+
+void MOS6522::countPulse(uint8_t value, uint8_t mask) {
+    const uint8_t fallingInputs = mask & ~b_.direction & b_.input & ~value;
+    if ((acr_ & kTimer2CountsPulses) && (fallingInputs & kPB6) && --counter2_ < 0) timer2Underflow(kMaxCount);
+}
+
+// Interrupts
+
+void MOS6522::setFlags(uint8_t flags) {
+    ifr_ |= flags;
+    updateInterrupt();
+}
+
+void MOS6522::clearFlags(uint8_t flags) {
+    ifr_ &= ~flags;
+    updateInterrupt();
+}
+
+void MOS6522::clearFlagsByRead(uint8_t flags) {
+    if (!trace().isPeeking()) clearFlags(flags);
+}
+
+void MOS6522::updateInterrupt() {
+    const bool pending = ier_ & ifr_ & kAllFlags;
+    if (pending == static_cast<bool>(ifr_ & kFlagAny)) return;
+    ifr_ ^= kFlagAny;
+    IInterruptLines* lines = getInterruptLines();
+    if (!lines) return;
+    if (pending) {
+        lines->setIRQ(getSourceMask(), getName());
+    } else {
+        lines->clearIRQ(getSourceMask(), getName());
+    }
+}
+
+}  // namespace zelk

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "framework/device.hpp"
+
+namespace zelk {
+
+enum class ViaRegister : uint8_t {
+    PortB,
+    PortA,
+    DirectionB,
+    DirectionA,
+    Timer1Low,
+    Timer1High,
+    Timer1LatchLow,
+    Timer1LatchHigh,
+    Timer2Low,
+    Timer2High,
+    Shift,
+    AuxControl,
+    PeripheralControl,
+    InterruptFlags,
+    InterruptEnable,
+    PortAAgain,  ///< without handshake on the real chip
+};
+
+/// The Versatile Interface Adapter, as far as a 1541 uses it: two ports with two control lines each, two timers and
+/// an interrupt line. The shift register only stores its byte.
+class MOS6522 final : public NativeDevice {
+public:
+    enum PinGroup : uint32_t { kPortA, kCA1, kCA2, kPortB, kCB1, kCB2 };
+
+    MOS6522(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceMask, TraceContext* trace)
+        : NativeDevice(name, start, end, sourceMask, trace) {}
+
+    /// Loading drives no pin and leaves the interrupt line alone: those at the other end have their own states.
+    void describeState(StateArchive& state) override;
+
+    /// The sixteen registers repeat through whatever range the chip is mapped to.
+    uint8_t read(uint32_t address) override { return readRegister(registerAt(address)); }
+    void write(uint32_t address, uint8_t value) override { writeRegister(registerAt(address), value); }
+    const char* getAddressDescription(uint32_t address, bool forWrite) const override;
+
+    uint8_t readRegister(ViaRegister reg);
+    void writeRegister(ViaRegister reg, uint8_t value);
+
+    void clock() override {
+        // With a latch of 0 timer 1 is never brought back up, so it has to be able to wrap.
+        counter1_ = static_cast<int32_t>(static_cast<uint32_t>(counter1_) - 1);
+        if (counter1_ < 0) [[unlikely]] {
+            timer1Underflow();
+        }
+        if (!(acr_ & kTimer2CountsPulses) && --counter2_ < 0) [[unlikely]] {
+            timer2Underflow(kMaxCount - 1);
+        }
+        if (pulsing_) [[unlikely]] {
+            endPulses();
+        }
+    }
+
+    void setInputPins(uint32_t group, uint8_t value, uint8_t mask) override;
+    uint32_t getOutputPins(uint32_t group) override;
+
+private:
+    static constexpr int32_t kMaxCount = 0xFFFF;
+
+    enum Flag : uint8_t {
+        kFlagCA2 = 0x01,
+        kFlagCA1 = 0x02,
+        kFlagCB2 = 0x08,
+        kFlagCB1 = 0x10,
+        kFlagTimer2 = 0x20,
+        kFlagTimer1 = 0x40,
+        kFlagAny = 0x80,
+    };
+    enum AuxBit : uint8_t {
+        kLatchA = 0x01,
+        kLatchB = 0x02,
+        kTimer2CountsPulses = 0x20,
+        kTimer1FreeRuns = 0x40,
+        kTimer1DrivesPB7 = 0x80,
+    };
+
+    /// What a side's second control line does, by its three bits of the PCR.
+    enum class C2Mode : uint8_t {
+        FallingInput,
+        IndependentFallingInput,
+        RisingInput,
+        IndependentRisingInput,
+        Handshake,
+        Pulse,
+        Low,
+        High,
+    };
+
+    /// All in which the sides A and B differ.
+    struct Traits {
+        char letter;
+        PinGroup portGroup, c2Group;
+        Flag c1Flag, c2Flag;
+        AuxBit latch;
+        int pcrShift;
+        const char *portSignal, *fixedSignal, *readySignal, *takenSignal, *pulsedSignal;
+    };
+    static const Traits kTraitsA;
+    static const Traits kTraitsB;
+
+    /// A port and its two control lines.
+    struct Side {
+        const Traits& traits;
+        uint8_t input = 0;
+        uint8_t output = 0;
+        uint8_t direction = 0;
+        bool c1 = false;
+        bool c2 = false;  // the last input, or the driven level
+    };
+
+    ViaRegister registerAt(uint32_t address) const { return static_cast<ViaRegister>((address - getStart()) & 15); }
+
+    uint8_t samplePort(const Side& side);
+    uint8_t readPort(const Side& side);
+    void writePort(Side& side, uint8_t value);
+    void writeDirection(Side& side, uint8_t value);
+    void drivePort(const Side& side);
+    void setPortInput(Side& side, uint8_t value, uint8_t mask);
+
+    C2Mode c2Mode(const Side& side) const { return static_cast<C2Mode>(pcr_ >> (side.traits.pcrShift + 1) & 7); }
+    uint8_t flagsClearedByPort(const Side& side) const;
+    void writePcr(uint8_t value);
+    void notePulseModes();
+    void driveC2(Side& side, bool level, const char* signalName);
+    void setC1Input(Side& side, bool level);
+    void setC2Input(Side& side, bool level);
+    void endPulses();
+
+    int32_t timer1Latch() const { return timer1LatchHigh_ << 8 | timer1LatchLow_; }
+    void startTimer1(uint8_t high);
+    void startTimer2(uint8_t high);
+    void timer1Underflow();
+    void timer2Underflow(int32_t nextCount);
+    void countPulse(uint8_t value, uint8_t mask);
+
+    void setFlags(uint8_t flags);
+    void clearFlags(uint8_t flags);
+    void clearFlagsByRead(uint8_t flags);
+    void updateInterrupt();
+
+    int32_t counter1_ = 0;
+    int32_t counter2_ = 0;
+    uint8_t acr_ = 0;
+    bool pulsing_ = false;  // the PCR has a side in pulse mode
+    uint8_t pcr_ = 0;
+    uint8_t ier_ = 0;
+    uint8_t ifr_ = 0;
+    uint8_t shift_ = 0;
+    uint8_t timer1LatchLow_ = 0;
+    uint8_t timer1LatchHigh_ = 0;
+    uint8_t timer2LatchLow_ = 0;
+    Side a_{kTraitsA};
+    Side b_{kTraitsB};
+
+    /// Keys of the saved state that the emulation does not use.
+    struct {
+        uint8_t t1ch = 0, t2cl = 0, t2ch = 0;
+        bool pb7State = false;
+    } carried_;
+};
+
+}  // namespace zelk
