@@ -1,0 +1,199 @@
+#include "vic/graphics_unit.hpp"
+
+#include "vic/events.hpp"
+
+namespace zelk::vic {
+
+namespace {
+
+constexpr int kCellBytes = 8;
+constexpr uint16_t kIdleOffset = kBankSize - 1;
+
+// The fields of the memory pointers register, and what a step of each is worth.
+constexpr int kScreenBits = 0xF0;
+constexpr int kScreenUnit = 64;
+constexpr int kCharacterBits = 0x0E;
+constexpr int kBitmapBit = 0x08;
+constexpr int kGraphicsUnit = 1024;
+
+}  // namespace
+
+void GraphicsUnit::setMemory(Databus* video, NativeMemory* colourRam) {
+    video_ = video;
+    colourRam_ = colourRam;
+}
+
+void GraphicsUnit::reset() {
+    bases_ = {};
+    selectedMode_ = GraphicsMode::Text;
+    applyMode();
+}
+
+void GraphicsUnit::setBank(uint32_t index) {
+    bases_.bankIndex = static_cast<int>(index % kBanks);
+    bases_.bank = bases_.bankIndex * kBankSize;
+}
+
+void GraphicsUnit::updateMemoryBases() {
+    const auto move = [this](uint16_t& base, int offset, Event event) {
+        const uint16_t address = bases_.bank + offset;
+        if (std::exchange(base, address) != address) record(trace_, event, address);
+    };
+    const uint8_t pointers = registers_.memoryPointers;
+    move(bases_.screen, (pointers & kScreenBits) * kScreenUnit, Event::ScreenBaseChanged);
+    move(bases_.characters, (pointers & kCharacterBits) * kGraphicsUnit, Event::CharBaseChanged);
+    move(bases_.bitmap, (pointers & kBitmapBit) * kGraphicsUnit, Event::BitmapBaseChanged);
+}
+
+void GraphicsUnit::updateGraphicsMode() {
+    const GraphicsMode mode = selectedMode(registers_);
+    if (std::exchange(selectedMode_, mode) == mode) return;
+    ZELK_INFO(trace_, Module::Vic, "Set Mode[%s]", fetchesOf(mode).name);
+    record(trace_, Event::ModeChanged, static_cast<uint32_t>(mode));
+}
+
+void GraphicsUnit::applyMode() {
+    mode_ = selectedMode_;
+    fetches_ = fetchesOf(mode_);
+}
+
+void GraphicsUnit::startRow(int line, bool badLine) {
+    vc_ = vcBase_;
+    vmli_ = 0;
+    if (!badLine) return;
+    rc_ = 0;
+    ZELK_VERBOSE(trace_, Module::Vic, "Rasterline[%d] Cycle[14] Reset RC, because badline condition in cycle 14", line);
+    record(trace_, Event::RowCounterReset);
+}
+
+void GraphicsUnit::checkRowEnd(int line, bool badLine) {
+    if (rc_ == kLastRow) {
+        vcBase_ = vc_;
+        ZELK_DEBUG(trace_, Module::Vic, "RC==7 (BadLineCondition[%s])", badLine ? "Y" : "N");
+        if (!badLine && std::exchange(displaying_, false)) {
+            ZELK_DEBUG(trace_, Module::Vic, "Rasterline[%d] Cycle[58]: State Idle", line);
+            record(trace_, Event::IdleState);
+        }
+    }
+    if (badLine && !displaying_) {
+        ZELK_DEBUG(trace_, Module::Vic, "Rasterline[%d] Cycle[58]: State Display", line);
+        enterDisplayState();
+    }
+    if (displaying_) rc_ = (rc_ + 1) & kLastRow;
+}
+
+void GraphicsUnit::enterDisplayState() {
+    if (!std::exchange(displaying_, true)) record(trace_, Event::DisplayState);
+}
+
+uint8_t GraphicsUnit::readMatrix() {
+    const uint16_t address = bases_.screen + vc_;
+    record(trace_, Event::MatrixAccess, address);
+    return read(address);
+}
+
+uint8_t GraphicsUnit::readColourRam() {
+    const uint16_t address = kColourRamBase + vc_;
+    record(trace_, Event::MatrixAccess, address);
+    return colourRam_ ? colourRam_->read(address) : kUnmappedByte;
+}
+
+void GraphicsUnit::cAccess() {
+    MatrixCell& cell = matrixLine_[vmli_];
+    if (mode_ == GraphicsMode::ExtendedText) {
+        // The two high bits of the code choose the background, and travel with the colour.
+        const uint8_t video = readMatrix();
+        cell.video = video & kExtendedColorCodeMask;
+        cell.colour = (readColourRam() & kColourMask) | (video & ~kExtendedColorCodeMask);
+        return;
+    }
+    if (fetches_.readsColourRam) cell.colour = readColourRam();
+    cell.video = readMatrix();
+}
+
+void GraphicsUnit::earlyCAccess(uint16_t address, uint8_t data) {
+    matrixLine_[vmli_] = {kUnmappedByte, static_cast<uint8_t>(data & kColourMask)};
+    record(trace_, Event::EarlyMatrixAccess, address);
+}
+
+uint16_t GraphicsUnit::graphicsAddress(MatrixCell cell) const {
+    const int first = fetches_.bitmap ? bases_.bitmap + vc_ * kCellBytes
+                                      : bases_.characters + (cell.video & fetches_.codeMask) * kCellBytes;
+    return (first + rc_) & fetches_.addressMask;
+}
+
+uint16_t GraphicsUnit::idleAddress() const {
+    return bases_.bank + (registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset);
+}
+
+void GraphicsUnit::gAccess() {
+    MatrixCell cell;  // the idle state paints as if the matrix held zeros
+    uint16_t address = 0;
+    if (displaying_) {
+        cell = matrixLine_[vmli_];
+        address = graphicsAddress(cell);
+        vc_ = (vc_ + 1) & kVcMask;
+        vmli_ = (vmli_ + 1) & kVmliMask;
+    } else {
+        address = idleAddress();
+    }
+    const EightPixels pixels = paint(mode_, read(address), cell);
+    delayLine_.push(pixels);
+
+    if (trace_.isScreenTraceOn()) [[unlikely]] {
+        record(trace_, displaying_ ? Event::GraphicsAccess : Event::IdleAccess, address);
+        recordPixels(pixels);
+    }
+}
+
+void GraphicsUnit::recordPixels(EightPixels pixels) {
+    for (const uint8_t pixel : std::bit_cast<std::array<uint8_t, sizeof pixels>>(pixels)) {
+        trace_.addPixel(colourOf(pixel, registers_.backgroundColors));
+    }
+}
+
+void GraphicsUnit::describeCounters(StateArchive& state) {
+    state.field("VCBase", vcBase_, {0, kVcMask});
+    state.field("VC", vc_, {0, kVcMask});
+    state.field("RC", rc_, {0, kLastRow});
+    state.field("VMLI", vmli_, {0, kVmliMask});
+}
+
+void GraphicsUnit::describeDisplayState(StateArchive& state) {
+    int number = displaying_;
+    state.field("State", number, {0, 1});
+    displaying_ = number != 0;
+}
+
+void GraphicsUnit::describeMatrixLine(StateArchive& state) {
+    // Each entry is stored as a little-endian 32-bit word.
+    const auto describe = [&](const char* key, uint8_t MatrixCell::*half) {
+        std::array<uint8_t, kColumns * sizeof(uint32_t)> words{};
+        for (size_t i = 0; i < kColumns; ++i) words[i * sizeof(uint32_t)] = matrixLine_[i].*half;
+        state.bytes(key, words);
+        for (size_t i = 0; i < kColumns; ++i) matrixLine_[i].*half = words[i * sizeof(uint32_t)];
+    };
+    describe("BufferColorMatrix", &MatrixCell::colour);
+    describe("BufferVideoMatrix", &MatrixCell::video);
+}
+
+void GraphicsUnit::describeMode(StateArchive& state) {
+    state.field("GraphicsMode", selectedMode_, {0, std::ssize(kModeFetches) - 1});
+    if (state.isLoading()) applyMode();
+}
+
+void GraphicsUnit::describeBank(StateArchive& state) {
+    state.field("VICBankIndex", bases_.bankIndex, {0, kBanks - 1});
+}
+
+void GraphicsUnit::describeBases(StateArchive& state) {
+    constexpr StateArchive::Range kAddress = {0, Databus::kSize - 1};
+    uint16_t colourBase = kColourRamBase;
+    state.field("BaseAddressColorMemory", colourBase, {kColourRamBase, kColourRamBase});
+    state.field("BaseAddressScreenMemory", bases_.screen, kAddress);
+    state.field("BaseAddressCharMemory", bases_.characters, kAddress);
+    state.field("BaseAddressBitmap", bases_.bitmap, kAddress);
+    state.field("VICBankAddress", bases_.bank, {0, Databus::kSize - kBankSize});
+}
+
+}  // namespace zelk::vic

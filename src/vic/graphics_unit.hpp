@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "framework/databus.hpp"
+#include "vic/graphics_modes.hpp"
+#include "vic/raster.hpp"
+
+namespace zelk::vic {
+
+inline constexpr uint16_t kColourRamBase = 0xD800;
+inline constexpr int kBanks = 4;
+inline constexpr int kBankSize = 0x4000;
+
+/// Where the chip fetches from, with the values that a reset gives.
+struct MemoryBases {
+    int bankIndex = 0;
+    uint16_t bank = 0;
+    uint16_t screen = 0x0400;
+    uint16_t characters = 0x1000;
+    uint16_t bitmap = 0x2000;
+};
+
+/// Fetches text and bitmaps: the video counters, the line of the video matrix that a bad line reads, and the
+/// accesses that fill the delay line.
+class GraphicsUnit : Pinned {
+public:
+    GraphicsUnit(TraceContext& trace, const Registers& registers, DelayLine& delayLine)
+        : trace_(trace), registers_(registers), delayLine_(delayLine) {}
+
+    void setMemory(Databus* video, NativeMemory* colourRam);
+    void reset();
+
+    const MemoryBases& bases() const { return bases_; }
+    void setBank(uint32_t index);
+    void updateMemoryBases();
+
+    /// Follows the registers. The accesses keep their mode until applyMode.
+    void updateGraphicsMode();
+    void applyMode();
+
+    void startFrame() { vcBase_ = 0; }
+    void startRow(int line, bool badLine);
+    void checkRowEnd(int line, bool badLine);
+    bool isDisplaying() const { return displaying_; }
+    void enterDisplayState();
+
+    /// Reads the video matrix and the colour RAM for the next column.
+    void cAccess();
+    /// The same while the processor still drives the bus, with `data` at `address`.
+    void earlyCAccess(uint16_t address, uint8_t data);
+    /// Reads a byte of graphics, or the idle byte, and pushes its pixels.
+    void gAccess();
+
+    // A saved state has this unit's keys in several places.
+    void describeCounters(StateArchive& state);
+    void describeDisplayState(StateArchive& state);
+    void describeMatrixLine(StateArchive& state);
+    void describeMode(StateArchive& state);
+    void describeBank(StateArchive& state);
+    void describeBases(StateArchive& state);
+
+private:
+    static constexpr int kColumns = 40;
+    static constexpr int kVcMask = 0x3FF;
+    static constexpr int kVmliMask = 0x3F;
+    static constexpr int kLastRow = 7;
+
+    uint8_t read(uint16_t address) { return video_ ? video_->read(address) : kUnmappedByte; }
+    uint8_t readMatrix();
+    uint8_t readColourRam();
+    uint16_t graphicsAddress(MatrixCell cell) const;
+    uint16_t idleAddress() const;
+    void recordPixels(EightPixels pixels);
+
+    TraceContext& trace_;
+    const Registers& registers_;
+    DelayLine& delayLine_;
+    Databus* video_ = nullptr;
+    NativeMemory* colourRam_ = nullptr;
+
+    MemoryBases bases_;
+    GraphicsMode selectedMode_ = GraphicsMode::Text;
+    GraphicsMode mode_ = GraphicsMode::Text;
+    ModeFetches fetches_ = fetchesOf(mode_);
+
+    bool displaying_ = false;  // else idle
+    int vc_ = 0;               // video counter: the cell of the screen
+    int vcBase_ = 0;           // its value at the start of the row
+    int rc_ = 0;               // row counter: the line of the cell
+    int vmli_ = 0;             // index into the matrix line
+    // Only a damaged state gets past kColumns, but the index has six bits.
+    std::array<MatrixCell, kVmliMask + 1> matrixLine_{};
+};
+
+}  // namespace zelk::vic

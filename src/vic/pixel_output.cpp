@@ -1,0 +1,181 @@
+#include "vic/pixel_output.hpp"
+
+#include <algorithm>
+
+namespace zelk::vic {
+
+namespace {
+
+constexpr int kPlanes = 5;
+
+// Graphics leave the delay line from the second half of cycle 16 to the first of cycle 57.
+constexpr int kWindowStart = 31 * kPixelsPerHalfCycle;
+constexpr int kWindowEnd = 113 * kPixelsPerHalfCycle;
+
+// X 0 has this column in both standards, although 108 pixels of the line come before it.
+constexpr int kColumnOfX0 = 103;
+
+}  // namespace
+
+PixelOutput::PixelOutput(TraceContext& trace, const Raster& raster, const Registers& registers, Border& border,
+                         DelayLine& delayLine, SpriteUnit& sprites)
+    : trace_(trace),
+      raster_(raster),
+      registers_(registers),
+      border_(border),
+      delayLine_(delayLine),
+      sprites_(sprites),
+      planes_(size_t{kPlanes} * kPlaneSize) {}
+
+void PixelOutput::startLine() {
+    drawn_ = 0;
+    x_ = raster_.geometry.firstX;
+}
+
+void PixelOutput::clearSpriteLayers() {
+    if (!layered_) return;
+    std::ranges::fill(plane(Plane::SpritesBehind), kNoPixel);
+    std::ranges::fill(plane(Plane::SpritesInFront), kNoPixel);
+}
+
+std::span<uint8_t, kPlaneStride> PixelOutput::row() {
+    const auto line = static_cast<size_t>(std::max(raster_.line, 0));
+    return std::span<uint8_t, kPlaneStride>(&planes_[line * kPlaneStride], kPlaneStride);
+}
+
+void PixelOutput::outputPixels(int halfCycle) {
+    while (isBehind(halfCycle)) {
+        border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
+        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle)), false);
+    }
+}
+
+void PixelOutput::outputWatchedPixels(int halfCycle) {
+    while (isBehind(halfCycle)) {
+        for (int index = kSprites - 1; index >= 0; --index) sprites_[index].logStartAt(x_);
+        if (!isBehind(halfCycle)) break;  // whoever was told has looked at the chip, which drew the rest
+        border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, &trace_);
+        draw(takeSpan(1), trace_.isScreenTraceOn());
+    }
+}
+
+int PixelOutput::spanLength(int end) const {
+    const Geometry& geometry = raster_.geometry;
+    int length = end - drawn_;
+    const auto stopAfter = [&length](int pixels) {
+        if (pixels > 0) length = std::min(length, pixels);
+    };
+    stopAfter(kWindowStart - drawn_);
+    stopAfter(kWindowEnd - drawn_);
+    stopAfter(border_.columns.open - x_);
+    stopAfter(border_.columns.close - x_);
+    // The column jumps at these two. X can be past the last one when the standard has just changed.
+    stopAfter(geometry.firstX - x_);
+    stopAfter(std::max(geometry.maxX + 1 - x_, 1));
+    return length;
+}
+
+PixelOutput::Span PixelOutput::takeSpan(int count) {
+    const Geometry& geometry = raster_.geometry;
+    const int column = x_ >= geometry.firstX ? x_ - geometry.firstX : x_ + kColumnOfX0;
+    const bool inWindow = drawn_ >= kWindowStart && drawn_ < kWindowEnd;
+    const Span span = {.x = x_,
+                       .count = count,
+                       .picture = &row()[column],
+                       .graphics = inWindow ? delayLine_.take(count) : nullptr,
+                       .heldPixel = delayLine_.peek(),
+                       .border = border_.covers()};
+    drawn_ += count;
+    x_ = x_ + count > geometry.maxX ? 0 : x_ + count;
+    return span;
+}
+
+void PixelOutput::draw(const Span& span, bool recorded) {
+    drawGraphics(span);
+    const bool hasSprites = sprites_.visible() && drawSprites(span, recorded);
+    if (layered_) writeGraphicsLayers(span, hasSprites);
+}
+
+void PixelOutput::drawGraphics(const Span& span) const {
+    const BackgroundColors backgrounds = registers_.backgroundColors;
+    if (span.border || !span.graphics) {
+        std::fill_n(span.picture, span.count, span.border ? registers_.borderColor : backgrounds[0]);
+        return;
+    }
+    std::transform(span.graphics, span.graphics + span.count, span.picture,
+                   [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
+}
+
+/// Gives whether there were any, and so whether winners_ is that of this span.
+bool PixelOutput::drawSprites(const Span& span, bool recorded) {
+    bool any = false;
+    for (Sprite& sprite : sprites_) {
+        if (!sprite.touches(span.x, span.count)) continue;
+        if (!std::exchange(any, true)) std::fill_n(winners_.begin(), span.count, 0);
+        drawSprite(sprite, span, recorded);
+    }
+    return any;
+}
+
+/// The first sprite to come to a pixel has it, even where the graphics then hide that sprite.
+void PixelOutput::drawSprite(Sprite& sprite, const Span& span, bool recorded) {
+    const uint8_t bit = sprite.bit();
+    const bool behind = registers_.spritePriority & bit;
+    uint8_t* const layer = layered_ ? span.in(behind ? Plane::SpritesBehind : Plane::SpritesInFront) : nullptr;
+
+    sprite.shift(span.x, span.count, [&](int offset, uint8_t colour) {
+        if (winners_[offset]) {
+            collisions_.sprite |= winners_[offset] | bit;
+            return;
+        }
+        winners_[offset] = bit;
+        if (recorded) trace_.addSpritePixel(colour, bit);
+        if (span.graphicsAt(offset) & kForeground) {
+            collisions_.background |= bit;
+            if (behind) return;
+        }
+        if (layer) layer[offset] = colour;
+        if (!span.border) span.picture[offset] = colour;
+    });
+}
+
+void PixelOutput::writeGraphicsLayers(const Span& span, bool hasSprites) {
+    uint8_t* const backgroundLayer = span.in(Plane::Background);
+    uint8_t* const foregroundLayer = span.in(Plane::Foreground);
+    if (span.border) {
+        lastBackgroundColor_ = registers_.borderColor;
+        std::fill_n(backgroundLayer, span.count, lastBackgroundColor_);
+        std::fill_n(foregroundLayer, span.count, kNoPixel);
+        return;
+    }
+
+    // Outside the window there is only background, except under a sprite that shows.
+    const uint8_t hiddenSprites = span.heldPixel & kForeground ? registers_.spritePriority : 0;
+    const auto pixelAt = [&](int offset) -> uint8_t {
+        if (span.graphics) return span.graphics[offset];
+        return hasSprites && (winners_[offset] & ~hiddenSprites) ? span.heldPixel : kFromRegister;
+    };
+    const BackgroundColors backgrounds = registers_.backgroundColors;
+    uint8_t behind = lastBackgroundColor_;
+    for (int offset = 0; offset < span.count; ++offset) {
+        const uint8_t pixel = pixelAt(offset);
+        const uint8_t colour = colourOf(pixel, backgrounds);
+        if (!(pixel & kForeground)) behind = colour;
+        backgroundLayer[offset] = behind;
+        foregroundLayer[offset] = pixel & kForeground ? colour : kNoPixel;
+    }
+    lastBackgroundColor_ = behind;
+}
+
+void PixelOutput::describePicture(StateArchive& state) {
+    const auto picture = plane(Plane::Composite);
+    if (state.bytes("ScreenBuffer", picture) && state.isLoading()) {
+        for (uint8_t& pixel : picture) pixel &= kColourMask;  // render screens index the palette with them
+    }
+}
+
+void PixelOutput::describeX(StateArchive& state) {
+    state.field("XCoord", x_, {0, kMaxX});
+}
+
+}  // namespace zelk::vic

@@ -1,0 +1,169 @@
+// What the chip does in each half-cycle of a line, up to the pixels.
+
+#include <algorithm>
+
+#include "cpu/mos6502.hpp"
+#include "vic/vic2.hpp"
+
+namespace zelk {
+
+using namespace vic;
+
+namespace {
+
+constexpr int kFirstBadLine = 0x30;
+constexpr int kLastBadLine = 0xF7;
+
+}  // namespace
+
+/// A slot is known when this is compiled, so each handler holds only its own work. Equal slots share one.
+template <Slot slot>
+void VIC2::run(VIC2& chip) {
+    chip.perform<slot.duty>();
+
+    if constexpr (slot.claim == Claim::BadLine) chip.setBA(chip.badLine_);
+    if constexpr (slot.claim == Claim::Sprites) chip.setBA(chip.sprites_.withDma() & slot.claimingSprites);
+
+    if constexpr (slot.access == Access::Matrix) {
+        if (chip.badLine_) chip.cAccess();
+    }
+    if constexpr (slot.access == Access::Graphics) chip.graphics_.gAccess();
+    if constexpr (slot.access == Access::SpritePointer) chip.sprites_[slot.sprite].fetchPointer();
+    if constexpr (slot.access == Access::SpriteData) chip.fetchSpriteData(slot.sprite, slot.byte);
+}
+
+template <Duty duty>
+void VIC2::perform() {
+    switch (duty) {
+        case Duty::None: break;
+        case Duty::StartLine: startLine(); break;
+        case Duty::StartFrame:
+            if (raster_.frameDone) startFrame();
+            break;
+        case Duty::StartRow:
+            delayLine_.restart(registers_.xScroll);
+            graphics_.startRow(raster_.line, badLine_);
+            break;
+        case Duty::ForgetYExpandCleared: sprites_.forgetYExpandCleared(); break;
+        case Duty::AdvanceSprites: sprites_.advanceBases(raster_.line); break;
+        case Duty::StartSprites: startSprites(); break;
+        case Duty::ToggleYExpansion:
+            sprites_.checkDmaStarts(raster_.line);
+            sprites_.toggleYExpansion();
+            break;
+        case Duty::EndRow: checkRowEnd(); break;
+        case Duty::CheckVerticalBorder: checkBorderLine(); break;
+    }
+}
+
+const VIC2::Handler* VIC2::handlersFor(bool ntsc) {
+    static constexpr auto kHandlers = []<size_t... index>(std::index_sequence<index...>) {
+        using Table = std::array<Handler, kMaxHalfCycles>;
+        return std::array{Table{&run<kPalSchedule[index]>...}, Table{&run<kNtscSchedule[index]>...}};
+    }
+    (std::make_index_sequence<kMaxHalfCycles>());
+    return kHandlers[ntsc].data();
+}
+
+void VIC2::startLine() {
+    if (!raster_.frameDone) {
+        raster_.line = std::min(raster_.line + 1, kPlaneLines - 1);  // a damaged state can miss its end of frame
+        announceLine();
+        ZELK_DEBUG(trace(), Module::Vic, "Rasterline[%d] Started", raster_.line);
+        compareRasterLine();
+    }
+    delayLine_.restart(registers_.xScroll);
+    latchDisplayEnable();
+    evaluateBadLine();
+}
+
+/// Line 0 begins a cycle later than the others.
+void VIC2::startFrame() {
+    catchUp();
+    raster_.frameDone = false;
+    raster_.line = 0;
+    graphics_.startFrame();
+    displayEnabledIn30_ = false;
+    announceLine();
+    compareRasterLine();
+    evaluateBadLine();
+}
+
+void VIC2::announceLine() {
+    trace().setRasterLine(raster_.line);
+    trace().onRasterlineStart(raster_.line);
+}
+
+void VIC2::compareRasterLine() {
+    if (raster_.line == registers_.compareLine) interrupts_.request(kRasterIrq);
+}
+
+/// The chip looks in every cycle, but the answer changes only with the line or the register.
+void VIC2::latchDisplayEnable() {
+    if (raster_.line == kFirstBadLine && registers_.displayEnabled && !std::exchange(displayEnabledIn30_, true)) {
+        ZELK_DEBUG(trace(), Module::Vic, "Display enabled in 0x30");
+    }
+}
+
+void VIC2::evaluateBadLine() {
+    const int line = raster_.line;
+    const bool bad = displayEnabledIn30_ && line >= kFirstBadLine && line <= kLastBadLine &&
+                     (line & kScrollMask) == registers_.yScroll;
+    if (std::exchange(badLine_, bad) == bad) return;
+    if (bad && !graphics_.isDisplaying()) askAttention();
+    ZELK_DEBUG(trace(), Module::Vic, "Rasterline[%d] Cycle[%d]: Badline %s", line, raster_.cycle(), bad ? "Yes" : "No");
+    record(trace(), bad ? Event::BadLineOn : Event::BadLineOff);
+}
+
+void VIC2::startSprites() {
+    setBA(false);
+    if (sprites_.multiColorChanges()) {
+        catchUp();
+        sprites_.latchMultiColor();
+    }
+    sprites_.checkDmaStarts(raster_.line);
+}
+
+void VIC2::checkRowEnd() {
+    graphics_.checkRowEnd(raster_.line, badLine_);
+    if (sprites_.visibilityChanges(raster_.line)) {
+        catchUp();
+        askAttention();
+    }
+    sprites_.startLine(raster_.line);
+}
+
+void VIC2::checkBorderLine() {
+    ZELK_DEBUG(trace(), Module::Vic, "Rasterline[%d]: Check TB Border[%d,%d] Display[%s]", raster_.line,
+               border_.lines.close, border_.lines.open, registers_.displayEnabled ? "On" : "Off");
+    if (!border_.switchesIn(raster_.line)) return;
+    catchUp();
+    border_.checkBorderLine(raster_.line, registers_.displayEnabled, &trace());
+}
+
+inline void VIC2::setBA(bool claimed) {
+    if (claimed != busClaimed_) [[unlikely]] {
+        changeBA(claimed);
+    }
+    claimedCycles_ = claimed ? claimedCycles_ + 1 : 0;
+}
+
+void VIC2::changeBA(bool claimed) {
+    busClaimed_ = claimed;
+    notifyOutput("BA", kBusAvailableGroup, claimed, 1);
+    record(trace(), claimed ? Event::BusClaimed : Event::BusReleased);
+}
+
+void VIC2::cAccess() {
+    if (claimedCycles_ >= kBusHandoverCycles) return graphics_.cAccess();
+    const uint16_t address = processor_ ? processor_->core().pc : 0;
+    graphics_.earlyCAccess(address, processor_ && ram_ ? ram_->read(address) : 0);
+}
+
+inline void VIC2::fetchSpriteData(int index, int byte) {
+    Sprite& sprite = sprites_[index];
+    if (sprite.isVisible()) catchUp();
+    sprite.fetchData(byte);
+}
+
+}  // namespace zelk
