@@ -1,13 +1,11 @@
 #include "platform/midi/midi_ports.hpp"
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <optional>
+#include <utility>
 
 namespace zelk::platform {
 
@@ -15,8 +13,21 @@ namespace {
 
 constexpr char kClientName[] = "Zelk";
 constexpr size_t kLongestJackMessage = 16'379;  // RtMidi drops a longer one without a word
-constexpr size_t kMostWaitingMessages = 8192;
-constexpr std::chrono::seconds kPatienceOnClosing{1};
+
+/// Learns when the JACK server goes. RtMidi does not, and would soon wait for ever for room to send.
+class JackWatch {
+public:
+    JackWatch() : client_(jack_client_open("Zelk watch", JackNoStartServer, nullptr), jack_client_close) {
+        if (!client_) return;
+        jack_on_shutdown(client_.get(), [](void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; }, &serverGone_);
+    }
+
+    bool serverGone() const { return serverGone_; }
+
+private:
+    std::atomic<bool> serverGone_ = false;
+    std::unique_ptr<jack_client_t, decltype(&jack_client_close)> client_;
+};
 
 /// A client of the first service that has a port in the client's direction, or null.
 template <class Client>
@@ -89,81 +100,32 @@ MidiInput::MidiInput(unsigned port, Listener listener)
 
 MidiInput::~MidiInput() = default;
 
-/// The messages on their way out. They have a thread of their own because RtMidi waits without end for a JACK
-/// server that has died.
-class MidiOutput::Connection {
-public:
-    explicit Connection(std::unique_ptr<RtMidiOut> client)
-        : client_(std::move(client)), isJack_(client_->getCurrentApi() == RtMidi::UNIX_JACK) {
-        client_->setErrorCallback(
-            [](RtMidiError::Type, const std::string&, void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; },
-            &failed_);
-    }
-
-    static std::shared_ptr<Connection> start(std::unique_ptr<RtMidiOut> client) {
-        auto connection = std::make_shared<Connection>(std::move(client));
-        connection->sender_ = std::thread(&Connection::sendUntilClosed, connection);
-        return connection;
-    }
-
-    bool queue(std::span<const uint8_t> message) {
-        const std::lock_guard lock(mutex_);
-        if (waiting_.size() >= kMostWaitingMessages || (isJack_ && message.size() > kLongestJackMessage)) return false;
-        waiting_.emplace_back(message.begin(), message.end());
-        changed_.notify_all();
-        return !failed_.exchange(false);
-    }
-
-    void close() {
-        std::unique_lock lock(mutex_);
-        closing_ = true;
-        changed_.notify_all();
-        const bool drained = changed_.wait_for(lock, kPatienceOnClosing, [this] { return waiting_.empty(); });
-        lock.unlock();
-        drained ? sender_.join() : sender_.detach();
-    }
-
-private:
-    void sendUntilClosed() {
-        std::unique_lock lock(mutex_);
-        while (true) {
-            changed_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
-            if (waiting_.empty()) return;
-            const std::vector<uint8_t> message = std::move(waiting_.front());
-            lock.unlock();
-            client_->sendMessage(&message);
-            lock.lock();
-            waiting_.pop_front();
-            changed_.notify_all();
-        }
-    }
-
-    std::atomic<bool> failed_ = false;
-    const std::unique_ptr<RtMidiOut> client_;
-    const bool isJack_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::vector<uint8_t>> waiting_;  // the first stays until it is sent
-    bool closing_ = false;
-    std::thread sender_;
+struct MidiOutput::Connection {
+    bool failed = false;
+    std::unique_ptr<RtMidiOut> client = connectToService<RtMidiOut>();
+    std::optional<JackWatch> jack;
 };
 
 std::vector<std::string> MidiOutput::portNames() {
     return portNamesOf<RtMidiOut>();
 }
 
-MidiOutput::MidiOutput(unsigned port) {
-    std::unique_ptr<RtMidiOut> client = connectToService<RtMidiOut>();
-    error_ = openPort(client.get(), port, "out");
-    if (error_ == MidiError::None) connection_ = Connection::start(std::move(client));
+MidiOutput::MidiOutput(unsigned port) : connection_(std::make_unique<Connection>()) {
+    RtMidiOut* client = connection_->client.get();
+    error_ = openPort(client, port, "out");
+    if (error_ != MidiError::None) return;
+    client->setErrorCallback([](RtMidiError::Type, const std::string&, void* flag) { *static_cast<bool*>(flag) = true; },
+                             &connection_->failed);
+    if (client->getCurrentApi() == RtMidi::UNIX_JACK) connection_->jack.emplace();
 }
 
-MidiOutput::~MidiOutput() {
-    if (connection_) connection_->close();
-}
+MidiOutput::~MidiOutput() = default;
 
 bool MidiOutput::send(std::span<const uint8_t> message) {
-    return connection_ && connection_->queue(message);
+    const std::optional<JackWatch>& jack = connection_->jack;
+    if (error_ != MidiError::None || (jack && (jack->serverGone() || message.size() > kLongestJackMessage))) return false;
+    connection_->client->sendMessage(message.data(), message.size());
+    return !std::exchange(connection_->failed, false);
 }
 
 }  // namespace zelk::platform

@@ -39,20 +39,17 @@ public:
     static std::vector<std::string> portNames();
 
     explicit MidiOutput(unsigned port);
-
-    /// Sends what is waiting first, unless the service has stopped taking messages.
     ~MidiOutput();
 
     MidiError error() const { return error_; }
 
-    /// Queues a whole message, and never waits for the service. False when the message cannot be sent, or when an
-    /// earlier one has turned out to fail.
+    /// Hands a whole message to the service; false when it cannot be sent.
     bool send(std::span<const uint8_t> message);
 
 private:
-    class Connection;
+    struct Connection;
 
-    std::shared_ptr<Connection> connection_;
+    std::unique_ptr<Connection> connection_;
     MidiError error_;
 };
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <RtMidi.h>
+#include <jack/jack.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "support/support.hpp"
+
+namespace zelk::test {
+
+/// A JACK server without hardware, to which all JACK clients of this process connect.
+class JackServer {
+public:
+    JackServer() {
+        const std::string name = "zelk-test-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
+
+        // In synchronous mode the server waits for a slow client, where it would otherwise lose its messages.
+        process_ = fork();
+        if (process_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            execlp("jackd", "jackd", "-n", name.c_str(), "-r", "-S", "-t", "5000", "-d", "dummy", "-p", "256", nullptr);
+            _exit(127);
+        }
+        if (!eventually([this] { return hasEnded() || answers(); }) || process_ == 0) {
+            throw std::runtime_error("jackd does not start");
+        }
+    }
+
+    ~JackServer() { stop(); }
+
+    void stop() {
+        if (process_ == 0) return;
+        kill(process_, SIGTERM);
+        waitpid(process_, nullptr, 0);
+        process_ = 0;
+    }
+
+private:
+    bool hasEnded() {
+        if (waitpid(process_, nullptr, WNOHANG) != 0) process_ = 0;
+        return process_ == 0;
+    }
+
+    static bool answers() {
+        jack_client_t* client = jack_client_open("probe", JackNoStartServer, nullptr);
+        return client && jack_client_close(client) == 0;
+    }
+
+    pid_t process_;
+};
+
+}  // namespace zelk::test
