@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "zelk/runtime.hpp"
+
 #if !defined(_WIN32)
 #define ZELK_HOST_API __attribute__((visibility("default")))
 #elif defined(BUILDING_ZELK_HOST)
@@ -32,7 +34,37 @@ class MIDIReceiver;
 
 namespace ZelkRuntime {
 
-class Computer;
+/// Plays a computer's sound on the host's default device.
+///
+/// While it is open the device paces the emulation: the clock waits whenever 400 ms of sound are queued. Playing starts
+/// once 200 ms are, and again after the queue has run dry. A device that stops taking sound is not waited for.
+class ZELK_HOST_API AudioPlayerWrapper {
+public:
+    /// Becomes the computer's sample callback until it is destroyed. `rate` is the sound chip's, 22050. Not from
+    /// callbacks.
+    AudioPlayerWrapper(const Computer& computer, int rate);
+    ~AudioPlayerWrapper();
+
+    /// False, with a line on standard output, when there is no device. Until it is open the sound is dropped.
+    bool open();
+
+    /// Also removes the capture target.
+    void close();
+
+    /// Passes every 100 ms block that is played to a recorder as well, or with 0 to none. Once this returns the one
+    /// before gets no more.
+    void setAudioCapture(uint64_t handle);
+
+    /// Starts a test chord on the sound chip, and changes the frequency register of its second voice.
+    void demoSound();
+    void demoValue(int value);
+
+    void Dispose();
+
+private:
+    uint64_t m_computer;
+    std::unique_ptr<zelk::Disposable<zelk::AudioPlayer>> m_pAudioPlayer;
+};
 
 /// Records pictures and sound as an AVI file: 50 pictures a second, and 16-bit stereo at 22,050 Hz.
 ///
@@ -64,6 +96,48 @@ public:
 
 private:
     std::unique_ptr<zelk::Disposable<zelk::AVIWriter>> m_pAVIWriter;
+};
+
+/// Connects the host's MIDI ports to a computer. What comes in goes to the MIDI interface that is attached, or without
+/// one plays the sound chip directly; what that interface transmits goes out.
+class ZELK_HOST_API MIDIReceiverWrapper {
+public:
+    /// Results of startReceive and startSend.
+    enum Result : unsigned { Ok = 0, CannotOpen = 1, NoSuchPort = 2 };
+
+    /// Bits of waitMidiEventState. Bits 8 to 15 hold the channels, counted from 1, of the messages received, ORed
+    /// together.
+    enum State : int { Sent = 1, Received = 2, Failed = 4, NoPortOpen = 8 };
+
+    explicit MIDIReceiverWrapper(const Computer& computer);
+    ~MIDIReceiverWrapper();
+
+    /// The ports, in the order of their indexes. They are those of the first MIDI service (ALSA, JACK) that has any.
+    static std::vector<std::string> getMiniInDevices();
+    static std::vector<std::string> getMiniOutDevices();
+
+    /// Each closes the port that it opened before, and gives a Result.
+    unsigned startReceive(unsigned midiPortReceiveIndex);
+    unsigned startSend(unsigned midiPortSendIndex);
+    void stopReceive();
+    void stopSend();
+
+    /// Attaches the interface that Computer::setMIDI6850 gave, or with 0 none.
+    void setMidi6850(uint64_t midi6850);
+
+    /// How the sound chip is played: channels are 1 to 16, or -1 for none, and transpositions are in semitones.
+    void setMidiConfiguration(int channelConfig, int channelPlay1, int channelPlay2, int channelPlay3,
+                              int channelControl1, int channelControl2, int channelControl3, int transpose1,
+                              int transpose2, int transpose3);
+
+    /// For an activity light. Waits up to 420 ms for traffic and then 50 ms for more, and gives the State bits that
+    /// have gathered since the last time; 0 without traffic, and NoPortOpen at once.
+    int waitMidiEventState();
+
+    void Dispose();
+
+private:
+    std::unique_ptr<zelk::Disposable<zelk::MIDIReceiver>> m_pMIDIReceiver;
 };
 
 /// Names an input device, and can be stored between runs. A joystick's is the GUID that SDL gives its model, as 32

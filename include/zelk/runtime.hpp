@@ -594,7 +594,8 @@ public:
     IFileLibrary* getFileLibrary() const { return library_; }
 
 private:
-    std::atomic<IFileLibrary*> library_ = nullptr;  ///< owned
+    std::shared_ptr<IFileLibrary> owned_;  ///< shared with a load that is under way
+    std::atomic<IFileLibrary*> library_;
 };
 
 // ---- For those who build sinks --------------------------------------------------------------------------------------

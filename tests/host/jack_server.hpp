@@ -1,6 +1,5 @@
 #pragma once
 
-#include <RtMidi.h>
 #include <jack/jack.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -8,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -19,8 +19,7 @@ namespace zelk::test {
 class JackServer {
 public:
     JackServer() {
-        const std::string name = "zelk-test-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         jack_set_error_function([](const char*) {});
         jack_set_info_function([](const char*) {});
 
@@ -28,7 +27,8 @@ public:
         process_ = fork();
         if (process_ == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            execlp("jackd", "jackd", "-n", name.c_str(), "-r", "-S", "-t", "5000", "-d", "dummy", "-p", "256", nullptr);
+            execlp("jackd", "jackd", "-n", name_.c_str(), "-r", "-S", "-t", "5000", "-d", "dummy", "-p", "256",
+                   nullptr);
             _exit(127);
         }
         if (!eventually([this] { return hasEnded() || answers(); }) || process_ == 0) {
@@ -36,7 +36,14 @@ public:
         }
     }
 
-    ~JackServer() { stop(); }
+    ~JackServer() {
+        stop();
+        // A server that goes before its clients leaves their semaphores behind.
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+            if (entry.path().string().find(name_ + "_") != std::string::npos) std::filesystem::remove(entry, ignored);
+        }
+    }
 
     void stop() {
         if (process_ == 0) return;
@@ -56,6 +63,7 @@ private:
         return client && jack_client_close(client) == 0;
     }
 
+    const std::string name_ = "zelk-test-" + std::to_string(getpid());
     pid_t process_;
 };
 

@@ -12,8 +12,6 @@ using testing::Contains;
 using testing::Not;
 using testing::Pair;
 
-enum Contact { kUp = 1, kDown = 2, kLeft = 4, kRight = 8, kFire = 16 };
-
 /// A device made up by SDL, plugged in for as long as it lives.
 class VirtualStick {
 public:
@@ -71,14 +69,14 @@ TEST_F(JoystickTest, GivesTheEdgesOfTheContacts) {
         int x, y, buttons, set, released;
     } steps[] = {
         {kCentre, kCentre, 0, 0, 0},
-        {0, 65535, 0, kLeft | kDown, 0},
-        {65535, 0, 0, kRight | kUp, kLeft | kDown},
+        {0, 65535, 0, JoystickLeft | JoystickDown, 0},
+        {65535, 0, 0, JoystickRight | JoystickUp, JoystickLeft | JoystickDown},
         {40959, 24575, 0, 0, 0},
-        {40958, 24576, 0, 0, kRight | kUp},
+        {40958, 24576, 0, 0, JoystickRight | JoystickUp},
         {24575, 40959, 0b100, 0, 0},
-        {24574, 40960, 0b001, kLeft | kDown | kFire, 0},
+        {24574, 40960, 0b001, JoystickLeft | JoystickDown | JoystickFire, 0},
         {24574, 40960, 0b010, 0, 0},
-        {kCentre, kCentre, 0, 0, kLeft | kDown | kFire},
+        {kCentre, kCentre, 0, 0, JoystickLeft | JoystickDown | JoystickFire},
     };
     for (const auto& [x, y, buttons, set, released] : steps) {
         SCOPED_TRACE(testing::Message() << x << ", " << y << ", " << buttons);
@@ -121,7 +119,7 @@ TEST_F(JoystickTest, TwinsKeepTheirPlacesWhenOneIsUnpluggedAndComesBack) {
     EXPECT_FALSE(one.ReadState()) << "this poll finds it again";
     first->set(kCentre, kCentre, 1);
     EXPECT_TRUE(one.ReadState());
-    EXPECT_EQ(one.GetSetState(), kFire);
+    EXPECT_EQ(one.GetSetState(), JoystickFire);
 }
 
 TEST(Joystick, InstallsNoSignalHandler) {

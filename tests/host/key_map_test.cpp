@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "host/keyboard/cbm_keys.hpp"
-
 namespace zelk {
 namespace {
 
@@ -31,7 +29,7 @@ TEST(KeyMapFile, ValuesAfterTheEighthAreIgnoredAndAnActionKeepsItsLowByte) {
     const KeyMap map = parseKeyMap(": 1 2 '+' 3 344 4 '~' KEY_RESET 'X' 6");
     ASSERT_EQ(map.size(), 1u);
     EXPECT_THAT(map[0].actions, ElementsAre(tagCbmKeyAction{KeyAction::Press, 3}, tagCbmKeyAction{KeyAction::Follow, 4},
-                                            tagCbmKeyAction{KeyAction::ReleaseAfter, cbm::kRestore}));
+                                            tagCbmKeyAction{KeyAction::ReleaseAfter, CbmKey::Restore}));
 }
 
 TEST(KeyMapFile, ALongLineIsReadAsSeveral) {

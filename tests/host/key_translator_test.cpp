@@ -4,7 +4,6 @@
 
 #include <random>
 
-#include "host/keyboard/cbm_keys.hpp"
 #include "platform/keys/virtual_keys.hpp"
 
 namespace zelk {
@@ -41,23 +40,24 @@ TEST_F(KeyTranslatorTest, AutorepeatAndUnmappedKeysDoNothing) {
     EXPECT_FALSE(translator_.Translate('A', false));
     EXPECT_TRUE(translator_.Translate(vk::kSpace, false));
     EXPECT_FALSE(translator_.Translate(vk::kSpace, false));
-    EXPECT_THAT(translator_.takeChanges(), ElementsAre(Change{cbm::kSpace, true}, Change{cbm::kSpace, false}));
+    EXPECT_THAT(translator_.takeChanges(), ElementsAre(Change{CbmKey::Space, true}, Change{CbmKey::Space, false}));
 }
 
 TEST_F(KeyTranslatorTest, ItemsWithTwoKeysTakeShiftAwayAndMayGiveItBack) {
-    EXPECT_THAT(after({vk::kLShift, '7'}), ElementsAre(cbm::kSlash));
+    EXPECT_THAT(after({vk::kLShift, '7'}), ElementsAre(CbmKey::Slash));
     EXPECT_THAT(after({-'7'}), IsEmpty());
-    EXPECT_THAT(after({vk::kOemPlus}), ElementsAre(cbm::kStar));
-    EXPECT_THAT(after({-vk::kOemPlus}), ElementsAre(cbm::kLShift));
+    EXPECT_THAT(after({vk::kOemPlus}), ElementsAre(CbmKey::Star));
+    EXPECT_THAT(after({-vk::kOemPlus}), ElementsAre(CbmKey::LeftShift));
     EXPECT_THAT(after({vk::kOemPlus, -vk::kLShift}), IsEmpty());
-    EXPECT_THAT(after({vk::kRShift}), ElementsAre(cbm::kStar)) << "the keys may come in either order";
+    EXPECT_THAT(after({vk::kRShift}), ElementsAre(CbmKey::Star)) << "the keys may come in either order";
 }
 
 TEST_F(KeyTranslatorTest, OverlappingKeysEachKeepTheirOwn) {
-    EXPECT_THAT(after({vk::kF1, vk::kSpace}), UnorderedElementsAre(cbm::kF1, cbm::kSpace));
-    EXPECT_THAT(after({-vk::kSpace}), ElementsAre(cbm::kF1));
-    EXPECT_THAT(after({-vk::kF1, vk::kLeft, vk::kUp, -vk::kUp}), UnorderedElementsAre(cbm::kRShift, cbm::kCrsrRight));
-    EXPECT_THAT(after({vk::kUp, -vk::kLeft}), UnorderedElementsAre(cbm::kRShift, cbm::kCrsrDown));
+    EXPECT_THAT(after({vk::kF1, vk::kSpace}), UnorderedElementsAre(CbmKey::F1, CbmKey::Space));
+    EXPECT_THAT(after({-vk::kSpace}), ElementsAre(CbmKey::F1));
+    EXPECT_THAT(after({-vk::kF1, vk::kLeft, vk::kUp, -vk::kUp}),
+                UnorderedElementsAre(CbmKey::RightShift, CbmKey::CrsrRight));
+    EXPECT_THAT(after({vk::kUp, -vk::kLeft}), UnorderedElementsAre(CbmKey::RightShift, CbmKey::CrsrDown));
 }
 
 TEST_F(KeyTranslatorTest, EachActionHasItsTwoEdges) {
@@ -77,20 +77,20 @@ TEST_F(KeyTranslatorTest, EachActionHasItsTwoEdges) {
 TEST_F(KeyTranslatorTest, AHeldKeyEndsAsItBeganWhenTheMapChanges) {
     after({vk::kSpace, vk::kReturn});
     translator_.setMap({});
-    EXPECT_THAT(after({-vk::kSpace}), ElementsAre(cbm::kReturn));
+    EXPECT_THAT(after({-vk::kSpace}), ElementsAre(CbmKey::Return));
 }
 
 TEST_F(KeyTranslatorTest, HoweverKeysAreMashedOnlyAClickedKeyStaysDown) {
     const int keys[] = {vk::kLShift, vk::kRShift, vk::kMenu, vk::kOemPlus, vk::kOem102,
                         '7',         '8',         vk::kF2,   vk::kLeft,    vk::kUp};
-    translator_.ChangeCbmKeyState(cbm::kCommodore, true);
+    translator_.ChangeCbmKeyState(CbmKey::Commodore, true);
     std::mt19937 random(1);
     for (int round = 0; round < 500; ++round) {
         for (int i = 0; i < 12; ++i) translator_.Translate(keys[random() % std::size(keys)], random() % 3 != 0);
         std::vector held(translator_.pcKeysDown().begin(), translator_.pcKeysDown().end());
         std::ranges::shuffle(held, random);
         for (const int key : held) translator_.Translate(key, false);
-        ASSERT_THAT(after({}), ElementsAre(cbm::kCommodore)) << "round " << round;
+        ASSERT_THAT(after({}), ElementsAre(CbmKey::Commodore)) << "round " << round;
     }
 }
 

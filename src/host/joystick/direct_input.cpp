@@ -7,7 +7,7 @@ namespace zelk {
 
 namespace {
 
-enum Contact { kUp = 1, kDown = 2, kLeft = 4, kRight = 8, kFire = 16 };
+using enum ZelkRuntime::Joystick;
 
 constexpr int kLowThreshold = 0x5FFF;
 constexpr int kHighThreshold = 0x9FFF;
@@ -15,9 +15,9 @@ constexpr int kHighThreshold = 0x9FFF;
 /// The contacts that are closed now. An axis exactly at a threshold leaves its contact as it was.
 int contactsOf(const platform::JoystickState& state, int held) {
     const auto contact = [held](int bit, int beyond) { return beyond > 0 ? bit : beyond < 0 ? 0 : held & bit; };
-    return contact(kLeft, kLowThreshold - state.x) | contact(kRight, state.x - kHighThreshold) |
-           contact(kUp, kLowThreshold - state.y) | contact(kDown, state.y - kHighThreshold) |
-           (state.buttons[0] || state.buttons[1] ? kFire : 0);
+    return contact(JoystickLeft, kLowThreshold - state.x) | contact(JoystickRight, state.x - kHighThreshold) |
+           contact(JoystickUp, kLowThreshold - state.y) | contact(JoystickDown, state.y - kHighThreshold) |
+           (state.buttons[0] || state.buttons[1] ? JoystickFire : JoystickNone);
 }
 
 }  // namespace

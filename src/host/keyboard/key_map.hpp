@@ -5,7 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "zelk/runtime.hpp"
+
 namespace zelk {
+
+/// The codes of all C64 keys.
+struct CbmKey : ZelkRuntime::KeyCodes {
+    static constexpr int Home = 0x0840;
+    static constexpr int Pound = 0x0140;
+    static constexpr int LeftArrow = 0x0280;
+    static constexpr int Restore = ZELK_KEY_RESTORE;
+};
 
 /// What an item does to a C64 key when its PC key goes down and up. Any other character does nothing.
 enum class KeyAction : char {

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <utility>
 
-#include "host/keyboard/cbm_keys.hpp"
 #include "platform/keys/virtual_keys.hpp"
 
 namespace zelk {
@@ -95,7 +94,7 @@ bool KeyTranslator::wouldTypeAgain(const KeyMapItem& item, int pcKey) const {
 void KeyTranslator::putShiftBack() {
     for (size_t index = 0; index < started_.size(); ++index) {
         for (const tagCbmKeyAction& action : started_[index].actions) {
-            const bool isShift = action.code == cbm::kLShift || action.code == cbm::kRShift;
+            const bool isShift = action.code == CbmKey::LeftShift || action.code == CbmKey::RightShift;
             const bool comesAfter = action.action == KeyAction::PressAfter || action.action == KeyAction::ReleaseAfter;
             if (isShift && comesAfter) endAction(index, action);
         }

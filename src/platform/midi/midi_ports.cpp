@@ -19,7 +19,8 @@ class JackWatch {
 public:
     JackWatch() : client_(jack_client_open("Zelk watch", JackNoStartServer, nullptr), jack_client_close) {
         if (!client_) return;
-        jack_on_shutdown(client_.get(), [](void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; }, &serverGone_);
+        jack_on_shutdown(
+            client_.get(), [](void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; }, &serverGone_);
     }
 
     bool serverGone() const { return serverGone_; }
@@ -114,8 +115,9 @@ MidiOutput::MidiOutput(unsigned port) : connection_(std::make_unique<Connection>
     RtMidiOut* client = connection_->client.get();
     error_ = openPort(client, port, "out");
     if (error_ != MidiError::None) return;
-    client->setErrorCallback([](RtMidiError::Type, const std::string&, void* flag) { *static_cast<bool*>(flag) = true; },
-                             &connection_->failed);
+    client->setErrorCallback(
+        [](RtMidiError::Type, const std::string&, void* flag) { *static_cast<bool*>(flag) = true; },
+        &connection_->failed);
     if (client->getCurrentApi() == RtMidi::UNIX_JACK) connection_->jack.emplace();
 }
 
@@ -123,7 +125,8 @@ MidiOutput::~MidiOutput() = default;
 
 bool MidiOutput::send(std::span<const uint8_t> message) {
     const std::optional<JackWatch>& jack = connection_->jack;
-    if (error_ != MidiError::None || (jack && (jack->serverGone() || message.size() > kLongestJackMessage))) return false;
+    if (error_ != MidiError::None || (jack && (jack->serverGone() || message.size() > kLongestJackMessage)))
+        return false;
     connection_->client->sendMessage(message.data(), message.size());
     return !std::exchange(connection_->failed, false);
 }

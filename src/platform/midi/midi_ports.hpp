@@ -10,7 +10,7 @@
 // The host's MIDI ports are those of the first of its MIDI services (ALSA, JACK, ...) that starts and has any.
 namespace zelk::platform {
 
-enum class MidiError : unsigned { None = 0, CannotOpen = 1, NoSuchPort = 2 };
+enum class MidiError { None, CannotOpen, NoSuchPort };
 
 class MidiInput {
 public:

@@ -9,8 +9,6 @@ namespace zelk::platform {
 namespace {
 
 constexpr int kRequestsPerSecond = 50;
-constexpr int kLowestRate = 1000;
-constexpr int kHighestRate = 384'000;
 
 // SDL's table of open devices has no lock.
 std::mutex deviceTableMutex;
