@@ -1,4 +1,5 @@
-#pragma once
+#ifndef ZELK_DISASSEMBLY_ROW_H
+#define ZELK_DISASSEMBLY_ROW_H
 
 #include <stdint.h>
 
@@ -11,3 +12,5 @@ typedef struct tagDisassembleData {
     const char* description;
     const char* comment;
 } tagDisassembleData;
+
+#endif

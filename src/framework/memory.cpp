@@ -96,13 +96,13 @@ void NativeRedirectMemory::write(uint32_t address, uint8_t value) {
 
 uint8_t ObservedMemory::read(uint32_t address) {
     const uint8_t value = NativeMemory::read(address);
-    if (readCallback_) readCallback_->onRead(this, address, value);
+    if (readCallback_ && !trace().isPeeking()) readCallback_->onRead(this, address, value);
     return value;
 }
 
 uint16_t ObservedMemory::readWord(uint32_t address) {
     const uint16_t word = NativeMemory::readWord(address);
-    if (readCallback_) readCallback_->onReadWord(this, address, word);
+    if (readCallback_ && !trace().isPeeking()) readCallback_->onReadWord(this, address, word);
     return word;
 }
 

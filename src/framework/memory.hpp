@@ -150,7 +150,7 @@ private:
     std::shared_ptr<NativeMemory> target_;
 };
 
-/// A memory whose reads can be observed.
+/// A memory whose reads can be observed. Reads for display are not, since an observer may switch banks.
 class ObservedMemory : public NativeMemory {
 public:
     uint8_t read(uint32_t address) override;
