@@ -37,11 +37,7 @@ Computer::Computer(std::span<const uint8_t> kernal, std::span<const uint8_t> cha
       characters_(false, "Char", 0xD000, 0xDFFF, characters, trace()),
       characters1000_(false, "Char1000", 0x1000, 0x1FFF, characters, trace()),
       characters9000_(false, "Char9000", 0x9000, 0x9FFF, characters, trace()),
-      romLow_("ExtROM Low", trace()),
-      romHigh_("ExtROM High", trace()),
-      romUltimax_("ExtROM High Ultimax", trace()),
-      io1_("IO1", 0xDE00, 0xDEFF, source::kIo1, trace()),
-      io2_("IO2", 0xDF00, 0xDFFF, source::kIo2, trace()),
+      expansionPort_(*this, trace()),
       cia1_("CIA1", 0xDC00, 0xDCFF, source::kCia1, trace()),
       cia2_("CIA2", 0xDD00, 0xDDFF, source::kCia2, trace()),
       keyboard_(trace()),
@@ -52,7 +48,8 @@ Computer::Computer(std::span<const uint8_t> kernal, std::span<const uint8_t> cha
       midiSid_(trace(), &sid_),
       vic_("VIC2", 0xD000, 0xD3FF, source::kVic, trace()),
       memoryMap_({&blank_, &cpuPort_, &ram_, &kernal_, &basic_, &characters_, &characters1000_, &characters9000_,
-                  &romLow_, &romHigh_, &romUltimax_, &vic_, &sid_, &colour_, &cia1_, &cia2_, &io1_, &io2_},
+                  &expansionPort_.romLow(), &expansionPort_.romHigh(), &expansionPort_.romUltimax(), &vic_, &sid_,
+                  &colour_, &cia1_, &cia2_, getPortWindow(1), getPortWindow(2)},
                  getTraceContext()),
       cpu_(this, &memoryMap_.processorBus(), trace()) {
     addTraceModules();
@@ -62,11 +59,12 @@ Computer::Computer(std::span<const uint8_t> kernal, std::span<const uint8_t> cha
 
     cpuPort_.setWriteCallback(this);
     using Devices = std::initializer_list<NativeDevice*>;
-    for (auto* device : Devices{&io1_, &io2_, &vic_, &cia1_, &cia2_, &keyboard_, &joystick1_, &joystick2_}) {
+    for (auto* device :
+         Devices{getPortWindow(1), getPortWindow(2), &vic_, &cia1_, &cia2_, &keyboard_, &joystick1_, &joystick2_}) {
         device->setDeviceCallback(this);
     }
     for (auto* device : Devices{&cia1_, &cia2_}) device->setInterruptLines(this);
-    for (auto* device : Devices{&io1_, &io2_, &vic_}) device->setInterruptLines(&cpu_);
+    for (auto* device : Devices{getPortWindow(1), getPortWindow(2), &vic_}) device->setInterruptLines(&cpu_);
 
     initialiseCpuPort();
     vic_.setVideoDataBus(getVideoDatabus(), &ram_, &colourView_, &characters_);
@@ -107,8 +105,7 @@ void Computer::clock(uint32_t cycle) {
     sid_.clock(cycle);
     keyboard_.clock();
     vic_.clock();
-    io2_.clock();
-    io1_.clock();
+    expansionPort_.clock();
 }
 
 void Computer::reset(bool hard) {
@@ -158,13 +155,8 @@ bool Computer::assemble(std::string_view text, uint32_t start) {
 }
 
 void Computer::insertPortDevice(int port, NativeDevice& device) {
-    device.setDeviceCallback(this);
-    device.setInterruptLines(&cpu_);
-    if (NativeDeviceIO* window = getPortWindow(port)) window->setDevice(&device);
-}
-
-void Computer::removePortDevice(int port) {
-    if (NativeDeviceIO* window = getPortWindow(port)) window->setDevice(nullptr);
+    expansionPort_.setDevice(port, &device);
+    device.setBusAvailable(!vicHoldsBus_);
 }
 
 void Computer::describeState(StateArchive& state) {
@@ -179,8 +171,6 @@ void Computer::describeState(StateArchive& state) {
     if (state.isLoading()) updateMemoryConfiguration();  // also for a state without the port
 
     state.child("RAM", ram_);
-    state.child("IO1", io1_);
-    state.child("IO2", io2_);
     state.child("CIA1", cia1_);
     state.child("CIA2", cia2_);
     state.child("Color", colour_);
@@ -190,10 +180,8 @@ void Computer::describeState(StateArchive& state) {
     state.child("SerialBus", serialBus_);
     state.child("Joystick1", joystick1_);
     state.child("Joystick2", joystick2_);
-    state.child("ROM-LOW", romLow_);
-    state.child("ROM-HIGH", romHigh_);
-    state.child("ROM-ULTIMAX", romUltimax_);
     state.child("MOS6502", cpu_);
+    expansionPort_.describeState(state, !vicHoldsBus_);
 }
 
 }  // namespace zelk

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "c64/expansion/expansion_port.hpp"
 #include "c64/joystick_port.hpp"
 #include "c64/keyboard.hpp"
 #include "c64/memory_map.hpp"
@@ -42,6 +43,7 @@ public:
     /// The images are copied. One that is short is filled up with zeros, and one that is long is cut.
     Computer(std::span<const uint8_t> kernal, std::span<const uint8_t> characters, std::span<const uint8_t> basic,
              std::string_view traceDirectory);
+    ~Computer() override { expansionPort_.unplugAll(); }
 
     /// Installs the default render screen and powers the processor on.
     void start();
@@ -74,7 +76,8 @@ public:
     /// Port 1 or 2; null for any other.
     JoystickPort* getJoystick(int port) { return port == 1 ? &joystick1_ : port == 2 ? &joystick2_ : nullptr; }
     /// The window IO1 or IO2, likewise.
-    NativeDeviceIO* getPortWindow(int port) { return port == 1 ? &io1_ : port == 2 ? &io2_ : nullptr; }
+    NativeDeviceIO* getPortWindow(int port) { return expansionPort_.window(port); }
+    ExpansionPort& getExpansionPort() { return expansionPort_; }
 
     /// A glyph of the character ROM as 8 by 8 ARGB pixels, black on transparent. Null from kGlyphs on.
     const uint32_t* getCharBitmap(uint32_t index) const { return index < kGlyphs ? glyphs_[index].data() : nullptr; }
@@ -90,12 +93,13 @@ public:
 
     /// Wires a device to the board and plugs it into port 1 or 2. It stays the caller's.
     void insertPortDevice(int port, NativeDevice& device);
-    void removePortDevice(int port);
+    /// Whatever DMA or interrupt the device had under way ends.
+    void removePortDevice(int port) { expansionPort_.setDevice(port, nullptr); }
 
     // The windows through which a cartridge's chips show. Null empties one.
-    void setExtRomLow(const std::shared_ptr<NativeMemory>& chip) { romLow_.setTarget(chip); }
-    void setExtRomHigh(const std::shared_ptr<NativeMemory>& chip) { romHigh_.setTarget(chip); }
-    void setExtRomUltimax(const std::shared_ptr<NativeMemory>& chip) { romUltimax_.setTarget(chip); }
+    void setExtRomLow(const std::shared_ptr<NativeMemory>& chip) { expansionPort_.romLow().setTarget(chip); }
+    void setExtRomHigh(const std::shared_ptr<NativeMemory>& chip) { expansionPort_.romHigh().setTarget(chip); }
+    void setExtRomUltimax(const std::shared_ptr<NativeMemory>& chip) { expansionPort_.romUltimax().setTarget(chip); }
 
     /// Where remote clients pick files from. It stays the caller's, and may be null.
     ZelkRuntime::IFileLibrary* getFileLibrary() const { return fileLibrary_; }
@@ -139,12 +143,8 @@ private:
     PlainMemory characters_;
     PlainMemory characters1000_;
     PlainMemory characters9000_;
-    NativeRedirectMemory romLow_;
-    NativeRedirectMemory romHigh_;
-    NativeRedirectMemory romUltimax_;
 
-    NativeDeviceIO io1_;
-    NativeDeviceIO io2_;
+    ExpansionPort expansionPort_;
     MOS6526 cia1_;
     MOS6526 cia2_;
     Keyboard keyboard_;

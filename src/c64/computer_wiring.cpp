@@ -33,8 +33,7 @@ void Computer::routeOutput(NativeDevice* device, uint32_t group, uint32_t value,
     if (device == &vic_) {
         if (group != VIC2::kBusAvailableGroup) return;
         vicHoldsBus_ = value != 0;
-        io1_.setBusAvailable(!vicHoldsBus_);
-        io2_.setBusAvailable(!vicHoldsBus_);
+        expansionPort_.setBusAvailable(!vicHoldsBus_);
         updateReady();
     } else if (device == &cia1_) {
         if (group == MOS6526::kPortA) keyboard_.setColumnsDriven(~value & mask);
@@ -46,7 +45,7 @@ void Computer::routeOutput(NativeDevice* device, uint32_t group, uint32_t value,
         const uint32_t released = value | ~mask;
         memoryMap_.setCartridgeLines(released & kExrom, released & kGame);
         updateMemoryConfiguration();
-    } else if (group == kDmaRequest && (device == io1_.getDevice() || device == io2_.getDevice())) {
+    } else if (group == kDmaRequest && expansionPort_.has(device)) {
         deviceHoldsBus_ = value != 0;
         updateReady();
     }
