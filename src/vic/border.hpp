@@ -1,6 +1,8 @@
 #pragma once
 
+#include "framework/state_archive.hpp"
 #include "vic/events.hpp"
+#include "vic/raster.hpp"
 
 namespace zelk::vic {
 
@@ -34,6 +36,15 @@ struct Border {
         } else if (line == lines.open && displayEnabled) {
             set(vertical, false, Event::VerticalBorderOff, trace);
         }
+    }
+
+    void describeState(StateArchive& state) {
+        state.field("VerticalBorderFlipFlop", vertical);
+        state.field("MainBorderFlipFlop", main);
+        state.field("CurrentTopBorder", lines.open);
+        state.field("CurrentBottomBorder", lines.close);
+        state.field("CurrentLeftBorder", columns.open, {0, kMaxX});
+        state.field("CurrentRightBorder", columns.close, {0, kMaxX});
     }
 
     bool vertical = true;

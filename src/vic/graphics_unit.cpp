@@ -152,17 +152,18 @@ void GraphicsUnit::recordPixels(EightPixels pixels) {
     }
 }
 
-void GraphicsUnit::describeCounters(StateArchive& state) {
+void GraphicsUnit::describeState(StateArchive& state) {
     state.field("VCBase", vcBase_, {0, kVcMask});
     state.field("VC", vc_, {0, kVcMask});
     state.field("RC", rc_, {0, kLastRow});
     state.field("VMLI", vmli_, {0, kVmliMask});
-}
-
-void GraphicsUnit::describeDisplayState(StateArchive& state) {
-    int number = displaying_;
-    state.field("State", number, {0, 1});
-    displaying_ = number != 0;
+    int displayState = displaying_;
+    state.field("State", displayState, {0, 1});
+    displaying_ = displayState != 0;
+    state.field("GraphicsMode", selectedMode_, {0, std::ssize(kModeFetches) - 1});
+    if (state.isLoading()) applyMode();
+    describeMatrixLine(state);
+    describeBases(state);
 }
 
 void GraphicsUnit::describeMatrixLine(StateArchive& state) {
@@ -177,15 +178,6 @@ void GraphicsUnit::describeMatrixLine(StateArchive& state) {
     describe("BufferVideoMatrix", &MatrixCell::video);
 }
 
-void GraphicsUnit::describeMode(StateArchive& state) {
-    state.field("GraphicsMode", selectedMode_, {0, std::ssize(kModeFetches) - 1});
-    if (state.isLoading()) applyMode();
-}
-
-void GraphicsUnit::describeBank(StateArchive& state) {
-    state.field("VICBankIndex", bases_.bankIndex, {0, kBanks - 1});
-}
-
 void GraphicsUnit::describeBases(StateArchive& state) {
     constexpr StateArchive::Range kAddress = {0, Databus::kSize - 1};
     uint16_t colourBase = kColourRamBase;
@@ -193,6 +185,7 @@ void GraphicsUnit::describeBases(StateArchive& state) {
     state.field("BaseAddressScreenMemory", bases_.screen, kAddress);
     state.field("BaseAddressCharMemory", bases_.characters, kAddress);
     state.field("BaseAddressBitmap", bases_.bitmap, kAddress);
+    state.field("VICBankIndex", bases_.bankIndex, {0, kBanks - 1});
     state.field("VICBankAddress", bases_.bank, {0, Databus::kSize - kBankSize});
 }
 

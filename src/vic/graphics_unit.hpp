@@ -53,13 +53,7 @@ public:
     /// Reads a byte of graphics, or the idle byte, and pushes its pixels.
     void gAccess();
 
-    // A saved state has this unit's keys in several places.
-    void describeCounters(StateArchive& state);
-    void describeDisplayState(StateArchive& state);
-    void describeMatrixLine(StateArchive& state);
-    void describeMode(StateArchive& state);
-    void describeBank(StateArchive& state);
-    void describeBases(StateArchive& state);
+    void describeState(StateArchive& state);
 
 private:
     static constexpr int kColumns = 40;
@@ -73,6 +67,8 @@ private:
     uint16_t graphicsAddress(MatrixCell cell) const;
     uint16_t idleAddress() const;
     void recordPixels(EightPixels pixels);
+    void describeMatrixLine(StateArchive& state);
+    void describeBases(StateArchive& state);
 
     TraceContext& trace_;
     const Registers& registers_;

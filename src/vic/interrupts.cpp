@@ -64,12 +64,11 @@ void Interrupts::updateIRQ(uint8_t cause) {
     }
 }
 
-void Interrupts::describeRegisters(StateArchive& state) {
+void Interrupts::describeState(StateArchive& state) {
     state.field("InterruptEnabledMask", enabled_);
     state.field("InterruptRegister", requests_);
-}
 
-void Interrupts::describeEnableFlags(StateArchive& state) {
+    // The enable bits once more, one by one. These have no effect.
     const auto describe = [&](const char* key, uint8_t source) {
         bool on = enableFlags_ & source;
         state.field(key, on);

@@ -29,9 +29,7 @@ public:
     void acknowledge(uint8_t value);
     void enable(uint8_t value);
 
-    void describeRegisters(StateArchive& state);
-    /// A saved state repeats the enable bits one by one. They have no effect.
-    void describeEnableFlags(StateArchive& state);
+    void describeState(StateArchive& state);
 
 private:
     static constexpr uint8_t kAsserted = 0x80;

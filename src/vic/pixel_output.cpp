@@ -167,14 +167,13 @@ void PixelOutput::writeGraphicsLayers(const Span& span, bool hasSprites) {
     lastBackgroundColor_ = behind;
 }
 
-void PixelOutput::describePicture(StateArchive& state) {
+void PixelOutput::describeState(StateArchive& state) {
     const auto picture = plane(Plane::Composite);
     if (state.bytes("ScreenBuffer", picture) && state.isLoading()) {
         for (uint8_t& pixel : picture) pixel &= kColourMask;  // render screens index the palette with them
     }
-}
-
-void PixelOutput::describeX(StateArchive& state) {
+    state.field("SpriteSpriteCollisionMask", collisions_.sprite);
+    state.field("SpriteBackgroundCollisionMask", collisions_.background);
     state.field("XCoord", x_, {0, kMaxX});
 }
 

@@ -50,8 +50,7 @@ public:
 
     Collisions& collisions() { return collisions_; }
 
-    void describePicture(StateArchive& state);
-    void describeX(StateArchive& state);
+    void describeState(StateArchive& state);
     /// After a load, when all before `halfCycle` counts as drawn.
     void resumeAt(int halfCycle) { drawn_ = halfCycle * kPixelsPerHalfCycle; }
 

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "framework/string.hpp"
+
 namespace zelk::vic {
 
 namespace {
@@ -65,7 +67,47 @@ constexpr Description kDescriptions[] = {
     {"C128 [1?Testmode 0?2Mhz:1Mhz]"},
 };
 
+/// The keys are `name` with each index after it.
+void describeNumbered(StateArchive& state, const char* name, std::span<uint8_t> values, StateArchive::Range range) {
+    for (size_t i = 0; i < values.size(); ++i) state.field(formatText("%s%zu", name, i).c_str(), values[i], range);
+}
+
 }  // namespace
+
+void Registers::describeState(StateArchive& state) {
+    constexpr StateArchive::Range kColour = {0, kColourMask};
+    constexpr StateArchive::Range kScroll = {0, kScrollMask};
+    constexpr StateArchive::Range kByte = {0, 0xFF};
+
+    state.field("ControlRegister11", control1);
+    state.field("DisplayEnabled", displayEnabled);
+    state.field("Lines25", lines25);
+    state.field("ExtendedColorMode", extendedColorMode);
+    state.field("BitmapMode", bitmapMode);
+    state.field("FirstLineOffset", yScroll, kScroll);
+    state.field("FirstLineOffsetLast", kept.lastYScroll, kScroll);
+
+    state.field("ControlRegister16", control2);
+    state.field("MultiColorMode", multiColorMode);
+    state.field("Columns40", columns40);
+    state.field("FirstColumnOffset", xScroll, kScroll);
+
+    state.field("ControlRegister18", memoryPointers);
+    state.field("ControlRegister12", kept.compareLineLow);
+    state.field("RasterLineInterruptRegister", compareLine);
+    state.field("ColorBorder", borderColor, kColour);
+    describeNumbered(state, "ColorBackground", backgroundColors, kColour);
+
+    describeNumbered(state, "SpritePositionX", kept.spriteX, kByte);
+    describeNumbered(state, "SpritePositionY", kept.spriteY, kByte);
+    state.field("ControlRegister10", spriteXHigh);
+    state.field("SpriteVisibleMask", spriteEnable);
+    state.field("ControlRegister1D", spriteExpandX);
+    state.field("ControlRegister17", spriteExpandY);
+    state.field("SpritePriorityMask", spritePriority);
+    state.field("SpritesMultiColor", spriteMultiColor);
+    describeNumbered(state, "SpriteMultiColor", spriteSharedColors, kColour);
+}
 
 const char* describeRegister(uint32_t offset, bool forWrite) {
     if (offset >= std::size(kDescriptions)) return "Unknown Register";

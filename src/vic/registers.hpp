@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "framework/state_archive.hpp"
+
 namespace zelk::vic {
 
 inline constexpr int kSprites = 8;
@@ -89,6 +91,7 @@ struct Registers {
     } kept;
 
     void reset() { *this = {.kept = kept}; }
+    void describeState(StateArchive& state);
 };
 
 /// The debugger's text for the register at an offset from the chip's first address. Mirrors have none of their own.

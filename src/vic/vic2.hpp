@@ -141,10 +141,6 @@ private:
 
     // vic2_state.cpp
     void describeRaster(StateArchive& state);
-    void describeBorderAndBus(StateArchive& state);
-    void describeControlRegisters(StateArchive& state);
-    void describeSpriteRegisters(StateArchive& state);
-    void resumeAfterLoad();
 
     const Handler* handlers_ = nullptr;  // one for each half-cycle
     int nextAttention_ = 0;              // the end of the line, unless something is to be done before
