@@ -340,7 +340,7 @@ ZELK_API uint64_t createDisassembler(uint64_t system);
 /// Reports a last CLEAR to the row function of the last listing.
 ZELK_API void freeDisassembler(uint64_t disassembler);
 /// Follows the code from `start`, and lists up to `end`: to the file, if one is named, and on this thread to the row
-/// function, if there is one, as CLEAR, START, an ENTRY for each row and DONE.
+/// function, if there is one, as START, an ENTRY for each row and DONE.
 ZELK_API void disassemble(uint64_t disassembler, uint64_t context, int start, int end, const char* fileName,
                           ZelkRowFunction function);
 /// Assembles a source file into the computer's RAM. Fails when it cannot be read or a line is wrong; the log says
