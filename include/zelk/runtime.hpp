@@ -549,7 +549,7 @@ public:
     ~MOS6502Disassembler();
     void Dispose();
 
-    /// Raises OnClear, OnStart, OnEntry for each row and OnDone on this thread, as callbacks, and writes the listing to
+    /// Raises OnStart, OnEntry for each row and OnDone on this thread, as callbacks, and writes the listing to
     /// the file if one is named.
     void disassemble(int startAddress, int endAddress, const std::string& outputFileName = {});
     /// Raises the event of that state. `row` is needed for ENTRY.
