@@ -28,6 +28,7 @@ template <class Object>
 class Disposable;
 class AudioPlayer;
 class AVIWriter;
+class DirectXWindow;
 struct JoystickReader;
 class MIDIReceiver;
 }  // namespace zelk
@@ -189,5 +190,81 @@ private:
 /// Paths that stand for the keyboard-mapping files built into the library, wherever such a file is asked for.
 inline constexpr char kUsKeyboardMapping[] = "zelk:keymaps/us.txt";
 inline constexpr char kGermanKeyboardMapping[] = "zelk:keymaps/de.txt";
+
+/// The library's own window. It shows the computer's picture, flat or on a desk, and passes the keyboard and the mouse
+/// on to it. It has a thread of its own, and the user cannot close it: only `Dispose` and the destructor do.
+///
+/// It gets the picture that the computer's receiver gets, so `Computer::setRenderer` must have been called. Of several
+/// windows only the newest gets pictures. The machine runs no faster than the window shows them.
+class ZELK_HOST_API RenderWindow3D {
+public:
+    enum class DisplayMode { None, Screen2DModel, Screen2D, Screen3D, Screen3DEdit, VICDebugger };
+
+    /// A key for `Notify` that no drive sends: the front end's own word that a drive is switched on or off.
+    static constexpr int kDrivePower = 0x30000001;
+
+    /// An object without a window.
+    RenderWindow3D();
+
+    /// Starts to open the window and returns at once. Stereo is used where the display has it. F11 switches to the
+    /// display mode of that index, if there is one: by changing the display's mode with `exclusivFullscreen`, else by
+    /// covering the desktop. The views are kept in the configuration. Any handle may be 0.
+    RenderWindow3D(bool enableStereo, int displayModeIndex, bool exclusivFullscreen, uint64_t computerHandle,
+                   uint64_t drive8Handle, uint64_t drive9Handle, uint64_t configHandle);
+    ~RenderWindow3D();
+
+    /// Waits until the window shows its first view, for at most 60 seconds. False at once when it cannot be opened;
+    /// the reason is then in the computer's log, and the other members do nothing.
+    bool WaitWindowReady();
+
+    /// Whether stereo was asked for, whatever the display can do.
+    bool IsStereoscopicDisplay() const;
+
+    /// Whether the display can show stereo. It also makes the list of display modes, which is empty until then.
+    static bool HasStereoscopicDisplay();
+
+    /// The index of the mode of that size with the nearest rate, or -1. A negative size stands for the desktop's size
+    /// and, without a rate, for its rate too.
+    static int FindDisplayMode(int width, int height, int fpsNumerator, int fpsDenumerator, bool stereo);
+
+    /// False, with every output 0, for an index outside the list. A mode below 640 x 480 is not useable.
+    static bool GetDisplayMode(int index, int& width, int& height, int& fpsNumerator, int& fpsDenumerator, bool& stereo,
+                               bool& useable);
+
+    /// `None` until the window is ready.
+    DisplayMode GetViewMode() const;
+
+    /// Gives the mode before. `None` changes nothing. Before the window is ready it chooses the first view.
+    DisplayMode SetViewMode(DisplayMode displayMode);
+
+    /// Gives 0, or the error number and an empty map; -1 without a window. An empty name stands for the map that a
+    /// window starts with, which has no letters, and gives 1. See also kUsKeyboardMapping.
+    int LoadKeyboardMapping(const std::string& fileName);
+
+    /// Which PC keys are the joystick of a port: 1 the numeric keypad, 2 the cursor keys with the right Control key,
+    /// and any other number none.
+    void SetJoystick1(int mode);
+    void SetJoystick2(int mode);
+
+    /// Whether Shift+F9 captures the mouse, which then moves the paddles and has its buttons on joystick port 1.
+    void SetMouse(bool on);
+
+    /// Takes what ICallback::info got, for the lights of drive 8.
+    void Notify(uint64_t source, int key, void* data);
+
+    /// The window's drawing area on the desktop, without its frame. All 0 without a window.
+    void MoveWindow(int x, int y, int width, int height);
+    void GetWindowPos(int& x, int& y, int& width, int& height) const;
+
+    /// Brings the window to the front.
+    void Focus();
+
+    /// Stores the view in the configuration and closes the window.
+    void Dispose();
+
+private:
+    std::unique_ptr<zelk::Disposable<zelk::DirectXWindow>> m_pDirectXWindow;
+    bool m_enableStereo = false;
+};
 
 }  // namespace ZelkRuntime

@@ -1,22 +1,11 @@
 #pragma once
 
-#include <cstdio>
-#include <stdexcept>
 #include <string>
+
+#include "support/support.hpp"
 
 // Recordings are read back with the ffprobe and ffmpeg programs.
 namespace zelk::test {
-
-/// The standard output of a shell command. Throws when it fails.
-inline std::string outputOf(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    while (const size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
-    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
-    return output;
-}
 
 /// A line for each stream, with the named entries in ffprobe's order, separated by commas.
 inline std::string probeStreams(const std::string& file, const std::string& entries) {

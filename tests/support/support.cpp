@@ -47,6 +47,16 @@ void writeBytes(const std::string& path, std::span<const uint8_t> bytes) {
     writeText(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
+std::string outputOf(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    char buffer[4096];
+    while (const size_t count = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
+    return output;
+}
+
 std::string programPath(std::string_view name) {
     return ZELK_PROGRAM_DIR "/" + std::string(name);
 }

@@ -32,6 +32,9 @@ std::string readText(const std::string& path);
 void writeBytes(const std::string& path, std::span<const uint8_t> bytes);
 void writeText(const std::string& path, std::string_view text);
 
+/// The standard output of a shell command. Throws when it fails.
+std::string outputOf(const std::string& command);
+
 /// A 6502 program built by zelk_add_program.
 std::string programPath(std::string_view name);
 

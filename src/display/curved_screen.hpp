@@ -1,0 +1,29 @@
+#pragma once
+
+#include "display/frame_pool.hpp"
+#include "display/projection.hpp"
+#include "platform/graphics/geometry.hpp"
+#include "platform/graphics/program.hpp"
+#include "platform/graphics/texture.hpp"
+
+namespace zelk {
+
+/// The machine's picture on the face of a picture tube.
+class CurvedScreen {
+public:
+    CurvedScreen();
+
+    /// Without a picture it shows the last one that it had, and at first black.
+    void draw(const SceneTransform& transform, const ScreenTextureBuffer* picture);
+
+private:
+    void createScreenMesh();
+    void upload(const ScreenTextureBuffer& picture);
+
+    platform::Program program_;
+    platform::Geometry mesh_;
+    platform::Texture texture_;
+    uint64_t frameNumber_ = 0;
+};
+
+}  // namespace zelk

@@ -1,0 +1,63 @@
+#include "display/frame_hand_over.hpp"
+
+#include <algorithm>
+
+namespace zelk {
+namespace {
+
+/// The planes are this far apart however many lines a frame has.
+constexpr size_t kPlaneSize = 520 * 312;
+
+// Where the layers' part of a plane begins.
+constexpr int kFirstLayerLine = 31;
+constexpr int kFirstLayerColumn = 86;
+
+template <typename Buffer>
+void handOver(FramePool<Buffer>& pool, int width, int height, const std::function<void(Buffer&)>& fill) {
+    if (pool.isFull(width, height)) {
+        const ZelkRuntime::MachineRelease release;
+        pool.waitForFreeBuffer(ZelkRuntime::MachineRelease::cancelled);
+    }
+    if (const auto buffer = pool.LockFillBuffer(width, height)) {
+        fill(*buffer);
+        pool.UnlockFillBuffer(buffer);
+    }
+}
+
+}  // namespace
+
+void FrameHandOver::setViewMode(ViewModes mode) {
+    pictures_.setSuspended(mode == ViewModes::None || showsLayers(mode));
+    layers_.setSuspended(!showsLayers(mode));
+}
+
+void FrameHandOver::FrameEnd(int width, int, int stride, const uint8_t* planes) {
+    skipLayerFrame_ = !skipLayerFrame_;
+    if (skipLayerFrame_) return;
+
+    handOver<LayerTextureBuffer>(layers_, kLayerWidth, kLayerHeight, [&](LayerTextureBuffer& buffer) {
+        for (int layer = 0; layer < kLayerCount; ++layer) {
+            const uint8_t* source = planes + layer * kPlaneSize + kFirstLayerLine * stride + kFirstLayerColumn;
+            for (int row = 0; row < kLayerHeight; ++row) {
+                std::copy_n(source + row * stride, std::min(width, kLayerWidth),
+                            buffer.GetData(layer).begin() + row * kLayerWidth);
+            }
+        }
+    });
+}
+
+void FrameHandOver::FrameEnd(int width, int lines, const uint32_t* pixels) {
+    if (width <= 0 || lines <= 0) return;
+    handOver<ScreenTextureBuffer>(pictures_, width, lines, [&](ScreenTextureBuffer& buffer) {
+        std::copy_n(pixels, buffer.GetData().size(), buffer.GetData().begin());
+    });
+}
+
+Frames FrameHandOver::takeFrames(bool withLayers) {
+    Frames frames;
+    if (withLayers) frames.layers = layers_.GetRenderBuffer(frames.isNew);
+    frames.picture = pictures_.GetRenderBuffer(frames.isNew);
+    return frames;
+}
+
+}  // namespace zelk

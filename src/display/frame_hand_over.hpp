@@ -1,0 +1,29 @@
+#pragma once
+
+#include "display/frame_pool.hpp"
+#include "display/view_mode.hpp"
+#include "zelk/runtime.hpp"
+
+namespace zelk {
+
+/// Takes the machine's frames on the emulation thread and keeps them for the window thread.
+class FrameHandOver final : public ZelkRuntime::IFrameSink {
+public:
+    FrameHandOver() { setViewMode(ViewModes::None); }
+
+    /// Only the kind of frame that the view shows is taken. A producer that waits with the other kind goes on.
+    void setViewMode(ViewModes mode);
+
+    void FrameEnd(int width, int lines, int stride, const uint8_t* planes) override;
+    void FrameEnd(int width, int lines, const uint32_t* pixels) override;
+
+    /// What to draw in this turn of the window's loop.
+    Frames takeFrames(bool withLayers);
+
+private:
+    ScreenTextureManager pictures_;
+    LayerTextureManager layers_;
+    bool skipLayerFrame_ = false;
+};
+
+}  // namespace zelk

@@ -1,0 +1,123 @@
+#include "display/render_window.hpp"
+
+#include <glm/common.hpp>
+#include <utility>
+
+#include "display/curved_screen.hpp"
+#include "display/desk/desk_scene.hpp"
+#include "display/display_modes.hpp"
+#include "display/overlays.hpp"
+#include "platform/graphics/draw_state.hpp"
+
+namespace zelk {
+
+using platform::RenderTarget;
+
+struct RenderWindow::Device {
+    CurvedScreen screen;
+    DeskScene desk;
+    OverlayCanvas canvas;
+};
+
+struct RenderWindow::Eye {
+    explicit Eye(glm::ivec2 size)
+        : scene(size.x, size.y, RenderTarget::Kind::Multisampled), picture(size.x, size.y, RenderTarget::Kind::Flat) {}
+
+    RenderTarget scene;
+    RenderTarget picture;
+};
+
+RenderWindow::RenderWindow(platform::Window& window, bool stereo, bool useDisplayMode, KeyboardManager& keyboard,
+                           const Texts& texts)
+    : window_(window), texts_(texts), stereo_(stereo), useDisplayMode_(useDisplayMode), modelKeyboard_(keyboard) {}
+
+RenderWindow::~RenderWindow() = default;
+
+void RenderWindow::InitDevice() {
+    device_ = std::make_unique<Device>();
+    Resize(-1);
+}
+
+void RenderWindow::Resize(int displayModeIndex) {
+    const platform::WindowRect rect = window_.rect();
+    windowSize_ = glm::max(glm::ivec2(rect.width, rect.height), 1);
+    const auto listed = DisplayModeList::shared().at(displayModeIndex);
+    const glm::ivec2 size = listed ? glm::ivec2(listed->mode.width, listed->mode.height) : windowSize_;
+
+    eyes_ = {std::make_unique<Eye>(size), stereo_ ? std::make_unique<Eye>(size) : nullptr};
+    monoProjection_ = makeMonoProjection(static_cast<float>(size.x) / static_cast<float>(size.y));
+    statistics_.restartSecond(FrameStatistics::Clock::now());
+}
+
+bool RenderWindow::setDisplayMode(int index) {
+    if (index < 0) return window_.leaveFullscreen();
+    const auto listed = DisplayModeList::shared().at(index);
+    return listed && window_.enterFullscreen(useDisplayMode_ ? std::optional(listed->mode) : std::nullopt);
+}
+
+SceneTransform RenderWindow::transformFor(RenderEye eye) const {
+    return {world_, stereo_ ? makeStereoProjection(stereoParameters_, eye) : monoProjection_};
+}
+
+void RenderWindow::Render(RenderEye eye, const Frames& frames) {
+    const Eye& targets = *eyes_[static_cast<int>(eye)];
+    drawScene(eye, frames);
+    statistics_.countRendered(FrameStatistics::Clock::now());
+    targets.scene.resolveInto(targets.picture);
+    drawOverlay(device_->canvas);
+    device_->canvas.flush(targets.picture);
+}
+
+void RenderWindow::drawScene(RenderEye eye, const Frames& frames) {
+    const SceneTransform transform = transformFor(eye);
+    eyes_[static_cast<int>(eye)]->scene.clear();
+    platform::setDrawState({.solid = true});
+    if (!showDiagnostics_) device_->screen.draw(transform, frames.picture.get());
+    if (showsDesk()) device_->desk.draw(transform, {driveLights_, modelKeyboard_.pressedKeys(), hoveredKeys(eye)});
+}
+
+void RenderWindow::drawOverlay(OverlayCanvas& canvas) const {
+    if (menuSelection_ >= 0) drawMenu(canvas, menuLines_, menuSelection_);
+    if (showStat_) drawStatistics(canvas, statistics_);
+    if (showHelp_) {
+        drawHelp(canvas, texts_,
+                 showEdit_          ? HelpPage::Editor
+                 : showDiagnostics_ ? HelpPage::Debugger
+                                    : HelpPage::General);
+    }
+}
+
+void RenderWindow::Present(bool newFrame) {
+    const auto show = [this](RenderEye eye, RenderTarget::BackBuffer buffer) {
+        picture(eye).copyToWindow(buffer, windowSize_.x, windowSize_.y);
+    };
+    if (stereo_ && window_.isStereo()) {
+        show(RenderEye::Left, RenderTarget::BackBuffer::Left);
+        show(RenderEye::Right, RenderTarget::BackBuffer::Right);
+    } else {
+        show(RenderEye::Left, RenderTarget::BackBuffer::Mono);
+    }
+    statistics_.countPresent(newFrame);
+}
+
+const RenderTarget& RenderWindow::picture(RenderEye eye) const {
+    return eyes_[static_cast<int>(eye)]->picture;
+}
+
+void RenderWindow::showMenu(std::vector<std::string> lines, int selection) {
+    menuLines_ = std::move(lines);
+    menuSelection_ = selection;
+}
+
+KeySet RenderWindow::hoveredKeys(RenderEye eye) const {
+    if (!showsDesk()) return {};
+    const glm::vec2 share = glm::vec2(mousePixel_) / glm::vec2(windowSize_);
+    return ModelKeyboard::keysAt({2 * share.x - 1, 1 - 2 * share.y}, transformFor(eye));
+}
+
+void RenderWindow::setMouseButtonState(bool down) {
+    if (std::exchange(mouseDown_, down) == down) return;
+    down ? modelKeyboard_.click(hoveredKeys(RenderEye::Left)) : modelKeyboard_.release();
+}
+
+}  // namespace zelk

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/desk/drive_lights.hpp"
+#include "display/desk/model_keyboard.hpp"
+#include "display/frame_pool.hpp"
+#include "display/frame_statistics.hpp"
+#include "display/projection.hpp"
+#include "display/texts.hpp"
+#include "platform/graphics/render_target.hpp"
+#include "platform/window/window.hpp"
+
+namespace zelk {
+
+class OverlayCanvas;
+
+/// Draws the scene and the overlays of one window.
+///
+/// `InitDevice`, `Resize`, `Render`, `Present`, the display modes and the destructor need the window's thread. The
+/// other members only change what the next `Render` draws, and may come from any thread that holds the owner's lock.
+class RenderWindow {
+public:
+    /// With `stereo` both eyes are drawn, even where the window can show only the left one. With `useDisplayMode`
+    /// fullscreen changes the display's mode.
+    RenderWindow(platform::Window& window, bool stereo, bool useDisplayMode, KeyboardManager& keyboard,
+                 const Texts& texts);
+    ~RenderWindow();
+
+    /// Makes everything on the GPU, at the window's size. Throws std::runtime_error.
+    void InitDevice();
+
+    /// Draws at the size of that display mode from now on, or without one at the window's. Throws std::runtime_error.
+    void Resize(int displayModeIndex);
+
+    /// Goes fullscreen, or back for a negative index. False for an unknown index or when the display refuses.
+    bool setDisplayMode(int index);
+    bool isFullscreen() const { return window_.isFullscreen(); }
+
+    bool IsStereoEnabled() const { return stereo_; }
+    void setStereoParameters(const StereoParameters& parameters) { stereoParameters_ = parameters; }
+
+    void Render(RenderEye eye, const Frames& frames);
+
+    /// Hands what was rendered to the window, whose next swap shows it.
+    void Present(bool newFrame);
+
+    /// What `Render` drew last for that eye, with the overlays.
+    const platform::RenderTarget& picture(RenderEye eye) const;
+    const FrameStatistics& statistics() const { return statistics_; }
+
+    WorldPlacement& world() { return world_; }
+
+    void setShow3D(bool on) { show3D_ = on; }
+    bool getShow3D() const { return show3D_; }
+    void setShowModels(bool on) { showModels_ = on; }
+    void setShowEdit(bool on) { showEdit_ = on; }
+    void setShowDiagnostics(bool on) { showDiagnostics_ = on; }
+    void setShowStat(bool on) { showStat_ = on; }
+    bool getShowStat() const { return showStat_; }
+    bool toggleHelp() { return showHelp_ = !showHelp_; }
+
+    /// A negative selection hides the menu.
+    void showMenu(std::vector<std::string> lines, int selection);
+
+    /// Takes an event of drive 8.
+    void Notify(int code, bool on) { driveLights_.Notify(code, on); }
+
+    /// In pixels of the window.
+    void setMousePosition(glm::ivec2 pixel) { mousePixel_ = pixel; }
+    bool isMouseOverKey() const { return hoveredKeys(RenderEye::Left).any(); }
+
+    /// May press a key of the computer, so the caller has taken the machine lock.
+    void setMouseButtonState(bool down);
+
+private:
+    struct Device;
+    struct Eye;
+
+    SceneTransform transformFor(RenderEye eye) const;
+    bool showsDesk() const { return showModels_ && !show3D_ && !showDiagnostics_; }
+    KeySet hoveredKeys(RenderEye eye) const;
+    void drawScene(RenderEye eye, const Frames& frames);
+    void drawOverlay(OverlayCanvas& canvas) const;
+
+    platform::Window& window_;
+    const Texts& texts_;
+    const bool stereo_;
+    const bool useDisplayMode_;
+
+    std::unique_ptr<Device> device_;
+    std::array<std::unique_ptr<Eye>, 2> eyes_;
+    glm::ivec2 windowSize_{1};
+    glm::mat4 monoProjection_{1};
+    StereoParameters stereoParameters_;
+    WorldPlacement world_;
+
+    bool show3D_ = false;
+    bool showModels_ = true;
+    bool showEdit_ = false;
+    bool showDiagnostics_ = false;
+    bool showStat_ = false;
+    bool showHelp_ = false;
+    std::vector<std::string> menuLines_;
+    int menuSelection_ = -1;
+    FrameStatistics statistics_;
+
+    DriveLights driveLights_;
+    ModelKeyboard modelKeyboard_;
+    glm::ivec2 mousePixel_{-1};
+    bool mouseDown_ = false;
+};
+
+}  // namespace zelk

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace zelk::platform {
+
+/// How triangles reach a target. Alpha is never written, so a target stays opaque.
+struct DrawState {
+    /// Only clockwise triangles are drawn, nearer ones hide farther ones, and the near and far planes cut nothing.
+    bool solid = false;
+    /// Colours are mixed with the target by their alpha.
+    bool blended = false;
+};
+
+void setDrawState(DrawState state);
+
+}  // namespace zelk::platform
