@@ -162,7 +162,7 @@ ZELK_API void setMouseSpeedFactor(uint64_t computer, float factor);
 
 // ---- The expansion port and MIDI ------------------------------------------------------------------------------------
 
-/// A RAM expansion for port 2 of that computer, not yet plugged in.
+/// A RAM expansion of 1 to 16,384 KB for port 2 of that computer, not yet plugged in.
 ZELK_API uint64_t createREU1750(uint64_t computer, int sizeKB);
 /// Unplugs and deletes it. Not from callbacks.
 ZELK_API void deleteREU1750(uint64_t device);

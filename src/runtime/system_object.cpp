@@ -12,6 +12,7 @@ void SystemObject::close() {
     disconnect();
 
     ZelkRuntime::Statics::forget(handleOf(&closing));
+    closing.setInfoSink(nullptr);
     closing.setInfoFunction(nullptr);
     closing.getTraceContext().setTraceCallback(nullptr);
     closing.getTraceContext().closeLog();

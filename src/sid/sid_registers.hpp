@@ -67,8 +67,9 @@ constexpr int64_t frequencyInHertz(int64_t frequency) {
 constexpr int64_t cutoffInHertz(int64_t cutoff) {
     return cutoff * 4 + 30;
 }
+inline constexpr double kPulseWidthPerPercent = 40.95;
 constexpr double pulseWidthInPercent(int pulseWidth) {
-    return pulseWidth / 40.95;
+    return pulseWidth / kPulseWidthPerPercent;
 }
 
 }  // namespace zelk::sid
