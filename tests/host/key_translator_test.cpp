@@ -49,7 +49,8 @@ TEST_F(KeyTranslatorTest, ItemsWithTwoKeysTakeShiftAwayAndMayGiveItBack) {
     EXPECT_THAT(after({vk::kOemPlus}), ElementsAre(CbmKey::Star));
     EXPECT_THAT(after({-vk::kOemPlus}), ElementsAre(CbmKey::LeftShift));
     EXPECT_THAT(after({vk::kOemPlus, -vk::kLShift}), IsEmpty());
-    EXPECT_THAT(after({vk::kRShift}), ElementsAre(CbmKey::Star)) << "the keys may come in either order";
+    EXPECT_THAT(after({vk::kRShift}), ElementsAre(CbmKey::RightShift)) << "a held key is not typed again";
+    EXPECT_THAT(after({-vk::kRShift, -vk::kOemPlus, '7', vk::kRShift}), ElementsAre(CbmKey::Slash)) << "either order";
 }
 
 TEST_F(KeyTranslatorTest, OverlappingKeysEachKeepTheirOwn) {

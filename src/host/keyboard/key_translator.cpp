@@ -40,6 +40,7 @@ bool KeyTranslator::Translate(int pcKey, bool down) {
     }
     const bool used = release(pcKey);  // the key still counts as down while items are matched
     pcKeysDown_.erase(pcKey);
+    pcKeysUsed_.erase(pcKey);
     if (pcKeysDown_.empty()) releaseLeftovers();
     return used;
 }
@@ -57,6 +58,7 @@ bool KeyTranslator::press(int pcKey) {
         if (action == KeyAction::Release) change(code, false);
     }
     started_.push_back(*item);
+    pcKeysUsed_.insert({item->pcKey1.key, item->pcKey2.key});
     return true;
 }
 
@@ -86,8 +88,7 @@ const KeyMapItem* KeyTranslator::findItem(int pcKey) const {
 // Shift pressed early for the next character must not turn a key that has typed its own into another.
 bool KeyTranslator::wouldTypeAgain(const KeyMapItem& item, int pcKey) const {
     const int other = item.pcKey1.key == pcKey ? item.pcKey2.key : item.pcKey1.key;
-    return isModifier(pcKey) && !isModifier(other) &&
-           std::ranges::any_of(started_, [&](const KeyMapItem& started) { return started.names(other); });
+    return isModifier(pcKey) && other != vk::kNone && !isModifier(other) && pcKeysUsed_.contains(other);
 }
 
 // An item that borrows Shift gives it back when it ends. The next character cannot wait for that.

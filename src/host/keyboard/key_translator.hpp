@@ -51,6 +51,7 @@ private:
 
     KeyMap map_;
     std::set<int> pcKeysDown_;
+    std::set<int> pcKeysUsed_;         // by an item, since they went down
     std::vector<KeyMapItem> started_;  // oldest first
     std::map<int, Source> cbmKeysDown_;
     std::vector<Change> changes_;

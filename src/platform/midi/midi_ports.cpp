@@ -4,7 +4,6 @@
 #include <jack/jack.h>
 
 #include <atomic>
-#include <optional>
 #include <utility>
 
 namespace zelk::platform {
@@ -14,20 +13,37 @@ namespace {
 constexpr char kClientName[] = "Zelk";
 constexpr size_t kLongestJackMessage = 16'379;  // RtMidi drops a longer one without a word
 
-/// Learns when the JACK server goes. RtMidi does not, and would soon wait for ever for room to send.
+/// Learns when the JACK server goes, which RtMidi does not. It would soon wait for ever for room to send. And opening
+/// any new client makes JACK free those of the dead server, so that closing them afterwards would crash.
 class JackWatch {
 public:
-    JackWatch() : client_(jack_client_open("Zelk watch", JackNoStartServer, nullptr), jack_client_close) {
-        if (!client_) return;
-        jack_on_shutdown(
-            client_.get(), [](void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; }, &serverGone_);
+    /// Does nothing unless `port` is one of JACK's. The watch must outlive it.
+    template <class Client>
+    void start(Client& port) {
+        if (port.getCurrentApi() != RtMidi::UNIX_JACK) return;
+        client_.reset(jack_client_open("Zelk watch", JackNoStartServer, nullptr));
+        if (client_) jack_on_shutdown(client_.get(), onShutdown, this);
     }
 
+    ~JackWatch() {
+        client_.reset();
+        if (serverGone_) --orphans_;
+    }
+
+    bool isJack() const { return client_ != nullptr; }
     bool serverGone() const { return serverGone_; }
 
+    /// Whether a port of a dead server is still open.
+    static bool anyOrphans() { return orphans_ > 0; }
+
 private:
+    static void onShutdown(void* watch) {
+        if (!static_cast<JackWatch*>(watch)->serverGone_.exchange(true)) ++orphans_;
+    }
+
+    static inline std::atomic<int> orphans_ = 0;
     std::atomic<bool> serverGone_ = false;
-    std::unique_ptr<jack_client_t, decltype(&jack_client_close)> client_;
+    std::unique_ptr<jack_client_t, decltype(&jack_client_close)> client_{nullptr, jack_client_close};
 };
 
 /// A client of the first service that has a port in the client's direction, or null.
@@ -36,6 +52,7 @@ std::unique_ptr<Client> connectToService() {
     std::vector<RtMidi::Api> services;
     RtMidi::getCompiledApi(services);
     for (const RtMidi::Api service : services) {
+        if (service == RtMidi::UNIX_JACK && JackWatch::anyOrphans()) continue;
         try {
             auto client = std::make_unique<Client>(service, kClientName);
             if (client->getPortCount() > 0) return client;
@@ -74,15 +91,16 @@ MidiError openPort(RtMidi* client, unsigned port, const char* ownName) {
 
 struct MidiInput::Connection {
     Listener listener;
-    std::unique_ptr<RtMidiIn> client;
+    JackWatch watch;
+    std::unique_ptr<RtMidiIn> client = connectToService<RtMidiIn>();
 };
 
 std::vector<std::string> MidiInput::portNames() {
     return portNamesOf<RtMidiIn>();
 }
 
-MidiInput::MidiInput(unsigned port, Listener listener)
-    : connection_(std::make_unique<Connection>(Connection{std::move(listener), connectToService<RtMidiIn>()})) {
+MidiInput::MidiInput(unsigned port, Listener listener) : connection_(std::make_unique<Connection>()) {
+    connection_->listener = std::move(listener);
     RtMidiIn* client = connection_->client.get();
     if (client) {
         client->ignoreTypes(false, false, false);
@@ -97,14 +115,15 @@ MidiInput::MidiInput(unsigned port, Listener listener)
     client->setErrorCallback(
         [](RtMidiError::Type, const std::string&, void* target) { static_cast<Listener*>(target)->onError(); },
         &connection_->listener);
+    connection_->watch.start(*client);
 }
 
 MidiInput::~MidiInput() = default;
 
 struct MidiOutput::Connection {
     bool failed = false;
+    JackWatch watch;
     std::unique_ptr<RtMidiOut> client = connectToService<RtMidiOut>();
-    std::optional<JackWatch> jack;
 };
 
 std::vector<std::string> MidiOutput::portNames() {
@@ -118,15 +137,15 @@ MidiOutput::MidiOutput(unsigned port) : connection_(std::make_unique<Connection>
     client->setErrorCallback(
         [](RtMidiError::Type, const std::string&, void* flag) { *static_cast<bool*>(flag) = true; },
         &connection_->failed);
-    if (client->getCurrentApi() == RtMidi::UNIX_JACK) connection_->jack.emplace();
+    connection_->watch.start(*client);
 }
 
 MidiOutput::~MidiOutput() = default;
 
 bool MidiOutput::send(std::span<const uint8_t> message) {
-    const std::optional<JackWatch>& jack = connection_->jack;
-    if (error_ != MidiError::None || (jack && (jack->serverGone() || message.size() > kLongestJackMessage)))
-        return false;
+    const JackWatch& watch = connection_->watch;
+    if (error_ != MidiError::None || watch.serverGone()) return false;
+    if (watch.isJack() && message.size() > kLongestJackMessage) return false;
     connection_->client->sendMessage(message.data(), message.size());
     return !std::exchange(connection_->failed, false);
 }

@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/clocked_computer.hpp"
+#include "host/ffmpeg_tools.hpp"
+#include "zelk/host.hpp"
+
+namespace zelk::test {
+namespace {
+
+using namespace ZelkRuntime;
+
+constexpr int kRate = 22050;
+constexpr uint32_t kCyclesPerBlock = 98'525;
+
+/// The left channel, without the silence that the device plays while it has nothing.
+std::vector<int16_t> audibleSamples(const std::string& frames) {
+    std::vector<int16_t> samples;
+    for (size_t offset = 0; offset + 4 <= frames.size(); offset += 4) {
+        int16_t frame[2];
+        std::memcpy(frame, frames.data() + offset, sizeof frame);
+        if (frame[0] != 0 || frame[1] != 0) samples.push_back(frame[0]);
+    }
+    return samples;
+}
+
+/// The lowest frequency at which the end of the sound repeats itself best, from the lags of 300 to 700 Hz.
+double pitchOf(const std::vector<int16_t>& samples) {
+    constexpr int kPeriods = 10;
+    constexpr int kLength = 2000;
+    const auto difference = [last = samples.end() - kLength](int lag) {
+        double sum = 0;
+        for (int i = 0; i < kLength; ++i) sum += std::abs(last[i] - last[i - lag]);
+        return sum;
+    };
+    const auto bestLag = [&](int from, int to) {
+        int best = from;
+        for (int lag = from; lag <= to; ++lag) best = difference(lag) < difference(best) ? lag : best;
+        return best;
+    };
+    const int period = bestLag(kRate / 700, kRate / 300);
+    return double{kRate} * kPeriods / bestLag((period - 1) * kPeriods, (period + 1) * kPeriods);
+}
+
+/// SDL's disk driver is the sound card. The firmware leaves the sound chip alone.
+class AudioTest : public testing::Test, protected ClockedComputer {
+protected:
+    AudioTest() : ClockedComputer(programPath("midi_echo.rom")) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", deviceFile_.c_str(), 1);
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+
+    /// Makes the device take this many milliseconds for 20 ms of sound, so that the queue is soon full.
+    static void slowDeviceDown(const char* milliseconds) { setenv("SDL_DISKAUDIODELAY", milliseconds, 1); }
+
+    void playConcertA() {
+        AudioSID sid(computer);
+        sid.audioSetVolume(15);
+        sid.audioSetADSR(0, 0, 0, 15, 0);
+        sid.audioSetWaveForm(0, 1);
+        sid.audioSetFrequenceIndex(0, 7493);
+        sid.audioStart(0);
+    }
+
+    bool hasPlayed(size_t samples) const {
+        return eventually([&] { return audibleSamples(readText(deviceFile_)).size() >= samples; });
+    }
+
+    std::string deviceFile_ = folder.file("device.raw");
+};
+
+TEST_F(AudioTest, PlaysAToneAtItsPitch) {
+    AudioPlayerWrapper player(computer, kRate);
+    ASSERT_TRUE(player.open());
+    playConcertA();
+    clock.startSystemClock();
+    ASSERT_TRUE(hasPlayed(kRate / 3));
+    player.close();
+    EXPECT_NEAR(pitchOf(audibleSamples(readText(deviceFile_))), 440, 2);
+}
+
+TEST_F(AudioTest, ASlowDevicePacesTheMachineSoThatItPlaysAllThatIsRecorded) {
+    slowDeviceDown("60");
+    const std::string film = folder.file("film.avi");
+    AVIWriterWrapper writer;
+    AudioPlayerWrapper player(computer, kRate);
+    ASSERT_TRUE(writer.open(film, 8, 8, false, false, false) && player.open());
+    player.setAudioCapture(writer.getAudioCaptureHandle());
+    player.demoSound();
+    clock.startSystemClock();
+    ASSERT_TRUE(hasPlayed(kRate * 8 / 10));
+    player.close();
+    ASSERT_TRUE(writer.close());
+
+    const std::vector<int16_t> played = audibleSamples(readText(deviceFile_));
+    const std::string recording = decodeSound(film);
+    const std::vector<int16_t> recorded = audibleSamples(recording);
+    EXPECT_EQ(recording.size() % 8820, 0u);
+    ASSERT_GE(recorded.size(), played.size());
+    EXPECT_LE(recorded.size(), played.size() + 4 * kRate / 10);
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), recorded.begin()));
+}
+
+TEST_F(AudioTest, WithoutADeviceOpeningFailsAndTheMachineRuns) {
+    AudioPlayerWrapper player(computer, kRate);
+    EXPECT_FALSE(AudioPlayerWrapper(computer, 0).open());
+    setenv("SDL_AUDIODRIVER", "none-such", 1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(player.open());
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::StartsWith("waveOutOpen: "));
+    clock.startSystemClock();
+    EXPECT_TRUE(runsFor(kCyclesPerBlock));
+}
+
+TEST_F(AudioTest, AnythingMayGoWhileTheMachineWaitsForTheDevice) {
+    slowDeviceDown("150");
+    std::optional<AudioPlayerWrapper> player(std::in_place, computer, kRate);
+    const auto fillQueue = [&] { return player->open() && runsFor(4 * kCyclesPerBlock - 1000); };
+    {
+        AVIWriterWrapper goneAtOnce;
+        player->setAudioCapture(goneAtOnce.getAudioCaptureHandle());
+    }
+    clock.startSystemClock();
+    ASSERT_TRUE(fillQueue());
+    player->close();
+    ASSERT_TRUE(fillQueue());
+    player.reset();
+    ASSERT_TRUE(runsFor(1000));
+
+    player.emplace(computer, kRate);
+    ASSERT_TRUE(fillQueue());
+    clock.stopSystemClock();
+    computer.Dispose();
+    player->demoValue(1);
+}
+
+TEST_F(AudioTest, ADestroyedPlayerLeavesItsSuccessorInPlace) {
+    std::optional<AudioPlayerWrapper> first(std::in_place, computer, kRate);
+    AudioPlayerWrapper second(computer, kRate);
+    first.reset();
+    ASSERT_TRUE(second.open());
+    playConcertA();
+    clock.startSystemClock();
+    EXPECT_TRUE(hasPlayed(1));
+}
+
+}  // namespace
+}  // namespace zelk::test
