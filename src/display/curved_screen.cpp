@@ -52,8 +52,12 @@ void CurvedScreen::upload(const ScreenTextureBuffer& picture) {
     frameNumber_ = picture.frameNumber;
 }
 
-void CurvedScreen::draw(const SceneTransform& transform, const ScreenTextureBuffer* picture) {
+uint64_t CurvedScreen::update(const ScreenTextureBuffer* picture) {
     if (picture && picture->frameNumber != frameNumber_) upload(*picture);
+    return frameNumber_;
+}
+
+void CurvedScreen::draw(const SceneTransform& transform) const {
     useInScene(program_, transform);
     texture_.bind();
     mesh_.draw();

@@ -13,8 +13,10 @@ class CurvedScreen {
 public:
     CurvedScreen();
 
-    /// Without a picture it shows the last one that it had, and at first black.
-    void draw(const SceneTransform& transform, const ScreenTextureBuffer* picture);
+    /// Without a picture it keeps the last one, and is black at first. Gives the number of the frame that it shows.
+    uint64_t update(const ScreenTextureBuffer* picture);
+
+    void draw(const SceneTransform& transform) const;
 
 private:
     void createScreenMesh();

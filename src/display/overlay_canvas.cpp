@@ -75,7 +75,7 @@ void OverlayCanvas::addText(int size, Brush brush, glm::vec2 corner, float width
 }
 
 void OverlayCanvas::flush(const platform::RenderTarget& target) {
-    if (vertices_.empty()) return;
+    if (isEmpty()) return;
     target.bind();
     platform::setDrawState({.blended = true});
     program_.use();

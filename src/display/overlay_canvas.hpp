@@ -34,6 +34,8 @@ public:
     /// between words to keep within `width`; nothing is cut off.
     void drawText(TextFormat format, Brush brush, float x, float y, float width, std::string_view text);
 
+    bool isEmpty() const { return vertices_.empty(); }
+
     /// Draws what has been collected, and forgets it.
     void flush(const platform::RenderTarget& target);
 

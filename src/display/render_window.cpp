@@ -6,8 +6,8 @@
 #include "display/curved_screen.hpp"
 #include "display/desk/desk_scene.hpp"
 #include "display/display_modes.hpp"
+#include "display/eye_target.hpp"
 #include "display/overlays.hpp"
-#include "platform/graphics/draw_state.hpp"
 
 namespace zelk {
 
@@ -17,14 +17,6 @@ struct RenderWindow::Device {
     CurvedScreen screen;
     DeskScene desk;
     OverlayCanvas canvas;
-};
-
-struct RenderWindow::Eye {
-    explicit Eye(glm::ivec2 size)
-        : scene(size.x, size.y, RenderTarget::Kind::Multisampled), picture(size.x, size.y, RenderTarget::Kind::Flat) {}
-
-    RenderTarget scene;
-    RenderTarget picture;
 };
 
 RenderWindow::RenderWindow(platform::Window& window, bool stereo, bool useDisplayMode, KeyboardManager& keyboard,
@@ -44,7 +36,7 @@ void RenderWindow::Resize(int displayModeIndex) {
     const auto listed = DisplayModeList::shared().at(displayModeIndex);
     const glm::ivec2 size = listed ? glm::ivec2(listed->mode.width, listed->mode.height) : windowSize_;
 
-    eyes_ = {std::make_unique<Eye>(size), stereo_ ? std::make_unique<Eye>(size) : nullptr};
+    eyes_ = {std::make_unique<EyeTarget>(size), stereo_ ? std::make_unique<EyeTarget>(size) : nullptr};
     monoProjection_ = makeMonoProjection(static_cast<float>(size.x) / static_cast<float>(size.y));
     statistics_.restartSecond(FrameStatistics::Clock::now());
 }
@@ -60,20 +52,30 @@ SceneTransform RenderWindow::transformFor(RenderEye eye) const {
 }
 
 void RenderWindow::Render(RenderEye eye, const Frames& frames) {
-    const Eye& targets = *eyes_[static_cast<int>(eye)];
-    drawScene(eye, frames);
+    EyeTarget& target = *eyes_[static_cast<int>(eye)];
+    if (showDiagnostics_) {
+        target.beginScene();
+    } else {
+        drawScreen(eye, target, frames.picture.get());
+    }
     statistics_.countRendered(FrameStatistics::Clock::now());
-    targets.scene.resolveInto(targets.picture);
     drawOverlay(device_->canvas);
-    device_->canvas.flush(targets.picture);
+    target.finish(device_->canvas);
 }
 
-void RenderWindow::drawScene(RenderEye eye, const Frames& frames) {
-    const SceneTransform transform = transformFor(eye);
-    eyes_[static_cast<int>(eye)]->scene.clear();
-    platform::setDrawState({.solid = true});
-    if (!showDiagnostics_) device_->screen.draw(transform, frames.picture.get());
-    if (showsDesk()) device_->desk.draw(transform, {driveLights_, modelKeyboard_.pressedKeys(), hoveredKeys(eye)});
+// Mostly only the machine's picture changes, so the rest of the scene is left standing in the target.
+void RenderWindow::drawScreen(RenderEye eye, EyeTarget& target, const ScreenTextureBuffer* picture) {
+    StillScene scene{transformFor(eye), std::nullopt};
+    if (showsDesk()) scene.desk = {driveLights_, modelKeyboard_.pressedKeys(), hoveredKeys(eye)};
+    const uint64_t frameNumber = device_->screen.update(picture);
+
+    if (!target.holds(scene)) {
+        target.beginScene(scene, frameNumber);
+        device_->screen.draw(scene.transform);
+        if (scene.desk) device_->desk.draw(scene.transform, *scene.desk);
+    } else if (target.beginRepaint(frameNumber)) {
+        device_->screen.draw(scene.transform);
+    }
 }
 
 void RenderWindow::drawOverlay(OverlayCanvas& canvas) const {
@@ -101,7 +103,7 @@ void RenderWindow::Present(bool newFrame) {
 }
 
 const RenderTarget& RenderWindow::picture(RenderEye eye) const {
-    return eyes_[static_cast<int>(eye)]->picture;
+    return eyes_[static_cast<int>(eye)]->picture();
 }
 
 void RenderWindow::showMenu(std::vector<std::string> lines, int selection) {

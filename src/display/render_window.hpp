@@ -16,6 +16,7 @@
 
 namespace zelk {
 
+class EyeTarget;
 class OverlayCanvas;
 
 /// Draws the scene and the overlays of one window.
@@ -78,12 +79,11 @@ public:
 
 private:
     struct Device;
-    struct Eye;
 
     SceneTransform transformFor(RenderEye eye) const;
     bool showsDesk() const { return showModels_ && !show3D_ && !showDiagnostics_; }
     KeySet hoveredKeys(RenderEye eye) const;
-    void drawScene(RenderEye eye, const Frames& frames);
+    void drawScreen(RenderEye eye, EyeTarget& target, const ScreenTextureBuffer* picture);
     void drawOverlay(OverlayCanvas& canvas) const;
 
     platform::Window& window_;
@@ -92,7 +92,7 @@ private:
     const bool useDisplayMode_;
 
     std::unique_ptr<Device> device_;
-    std::array<std::unique_ptr<Eye>, 2> eyes_;
+    std::array<std::unique_ptr<EyeTarget>, 2> eyes_;
     glm::ivec2 windowSize_{1};
     glm::mat4 monoProjection_{1};
     StereoParameters stereoParameters_;

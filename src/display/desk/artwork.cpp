@@ -92,16 +92,20 @@ Picture paintKeyCap(platform::Font& font, const KeyDesc& key) {
     });
 
     const auto write = [&](std::string_view text, int size, float y, Colour colour) {
-        cap.write(font, size, {width / 2.0f, y * kSize}, width - 12.0f, colour, text);
+        // A cap is only a few pixels high in the usual view, so large legends are thickened.
+        const int spread = size / 28;
+        for (int shift = -spread; shift <= spread; ++shift) {
+            cap.write(font, size, {width / 2.0f, y * kSize + shift}, width - 12.0f, colour, text);
+        }
     };
     const auto& [main, above, front] = key.legend;
     if (above.empty()) {
-        write(main, main.size() > 3 ? 24 : 44, 0.5f, ink);
+        write(main, main.size() > 3 ? 27 : 48, 0.5f, ink);
     } else {
         write(above, above.size() > 1 ? 22 : 26, 0.29f, ink);
         write(main, above.size() > 1 ? 22 : 32, 0.69f, ink);
     }
-    write(front, front.size() > 3 ? 16 : 22, 1.28f, ink * 0.7f);
+    write(front, front.size() > 3 ? 16 : 22, 1.28f, ink * 0.6f);
     return cap;
 }
 

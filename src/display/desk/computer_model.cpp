@@ -86,7 +86,7 @@ Mesh buildComputerTrim() {
         const float overhang = 0.1f * kKeySize * (key.widthFactor - 1);
         const glm::vec2 corner{key.position.x, key.position.z};
         const glm::vec2 size{kKeySize * key.widthFactor, kKeySize};
-        addDecal(mesh, corner - glm::vec2(kGap + overhang, kGap), corner + size + glm::vec2(kGap + overhang, kGap));
+        addDecal(mesh, corner - glm::vec2(kGap + overhang, kGap), corner + size + glm::vec2(kGap + overhang, 2 * kGap));
     }
     for (int groove = 0; groove < 3; ++groove) {
         const float z = -0.491f + 0.011f * groove;

@@ -79,6 +79,7 @@ void MeshBuilder::solid(Side side, const std::vector<Section>& sections) {
     const auto centreOf = [](Ring ring) {
         const glm::vec3 sum = std::accumulate(ring.points.begin(), ring.points.end(), glm::vec3(0));
         std::ranges::fill(ring.points, sum / static_cast<float>(ring.points.size()));
+        ring.closesEnd = true;
         return ring;
     };
     std::vector<Ring> rings = place(side, sections);
@@ -149,15 +150,17 @@ void MeshBuilder::skin(const std::vector<Ring>& rings) {
         for (int i = 0; i < around; ++i) {
             const glm::vec3 own = faceNormal(band, i);
             if (own == glm::vec3(0)) continue;
+            const bool isEnd = rings[band].closesEnd || rings[band + 1].closesEnd;
 
-            // Weighting by area keeps large faces flat and puts the curve into the bevels between them.
+            // Weighting by area keeps large faces flat and puts the curve into the bevels between them. An end is cut
+            // into thin wedges, which need more weight than their area.
             const auto vertex = [&](int ring, int at) {
-                glm::vec3 normal(0);
+                glm::vec3 normal = own * (isEnd ? 1000 : 0.001f);
                 for (const glm::vec3 other : {faceNormal(ring - 1, at - 1), faceNormal(ring - 1, at),
                                               faceNormal(ring, at - 1), faceNormal(ring, at)}) {
                     if (glm::dot(own, other) > kCreaseCosine * glm::length(own) * glm::length(other)) normal += other;
                 }
-                return ModelVertex{point(ring, at), {0, 0}, towardsLamp(normal + own * 0.001f), rings[ring].shade};
+                return ModelVertex{point(ring, at), {0, 0}, towardsLamp(normal), rings[ring].shade};
             };
             addQuad({vertex(band, i), vertex(band + 1, i), vertex(band + 1, i + 1), vertex(band, i + 1)});
         }

@@ -82,6 +82,7 @@ private:
     struct Ring {
         std::vector<glm::vec3> points;
         float shade;
+        bool closesEnd = false;  ///< All its points are one, in the middle of a flat end.
     };
 
     static std::vector<Ring> place(Side side, const std::vector<Section>& sections);

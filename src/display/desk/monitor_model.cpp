@@ -67,6 +67,10 @@ Mesh buildMonitorTrim() {
         const float x = -0.352f + 0.025f * slot;
         mesh.patch(Side::Top, {x, 0.02f}, {x + 0.011f, 0.16f}, kCabinet.to.y + 0.001f, 1.6f);
     }
+    for (int slot = 0; slot < 9; ++slot) {
+        const float y = -0.12f + 0.026f * slot;
+        mesh.patch(Side::Front, {0.26f, y}, {-0.227f, y + 0.011f}, kBack + 0.001f, 1.6f);  // mirrored, to face the back
+    }
     mesh.block(Side::Front, kControlPanel, kFront - 0.002f, kFront, 0.001f);
 
     const Plate plinth{{-0.37f, -0.18f}, {0.403f, 0.4f}, 0.04f};

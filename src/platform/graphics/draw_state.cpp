@@ -16,6 +16,7 @@ void setDrawState(DrawState state) {
     setEnabled(GL_DEPTH_TEST, state.solid);
     setEnabled(GL_DEPTH_CLAMP, state.solid);
     glFrontFace(GL_CW);
+    glDepthFunc(state.repaint ? GL_LEQUAL : GL_LESS);
 
     setEnabled(GL_BLEND, state.blended);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);

@@ -8,6 +8,8 @@ struct DrawState {
     bool solid = false;
     /// Colours are mixed with the target by their alpha.
     bool blended = false;
+    /// A solid triangle is also drawn over what lies at exactly its depth.
+    bool repaint = false;
 };
 
 void setDrawState(DrawState state);
