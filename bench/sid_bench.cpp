@@ -1,24 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include "discarded_sound.hpp"
 #include "sid/sid6581.hpp"
 
 namespace zelk {
 namespace {
 
-struct Discard final : IAudioSampleCallback {
-    bool addSample(uint16_t left, uint16_t right) override {
-        benchmark::DoNotOptimize(left + right);
-        return true;
-    }
-    void setSampleRate(int) override {}
-};
-
 /// Three sounding voices through all stages of the filter. The argument is added to each control register.
 void threeVoicesThroughTheFilter(benchmark::State& state) {
-    constexpr uint32_t kPalSecond = 985'249;
     TraceContext trace(nullptr, "C64");
     SID6581 chip("SID", &trace);
-    Discard receiver;
+    DiscardedSound receiver;
     chip.setSampleCallback(&receiver);
 
     const auto write = [&](int index, int64_t value) { chip.write(sid::kFirstAddress + index, value); };

@@ -45,8 +45,6 @@ public:
         for (const uint32_t frame = chip.getRaster().frameCount; chip.getRaster().frameCount == frame;) chip.clock();
     }
 
-    int pixel(int column, int line) { return chip.getPlane(vic::Plane::Composite)[line * kPlaneStride + column]; }
-
     TraceContext trace{nullptr, "Rig"};
     PlainMemory ram{true, "RAM", 0x0000, 0xFFFF, {}, &trace};
     PlainMemory colourRam{true, "Color", 0xD800, 0xDBFF, {}, &trace};

@@ -1,0 +1,364 @@
+// The chip alone: registers, raster timing, render screens, overlays, log lines and saved states.
+
+#include <gmock/gmock.h>
+
+#include <climits>
+#include <random>
+#include <sstream>
+
+#include "vic/chip_rig.hpp"
+#include "vic/pixels.hpp"
+
+namespace zelk::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsSupersetOf;
+
+class Vic : public testing::Test {
+protected:
+    std::string shown(int line, int column, int count) {
+        return pixelText(rig.chip.getPlane(vic::Plane::Composite), line, column, count);
+    }
+
+    /// Sprites 0 and 1, solid, on top of each other at X 100 from line 61.
+    void overlapSprites() {
+        std::fill_n(&rig.ram.cell(0x0340), 63, 0xFF);
+        rig.ram.cell(0x07F8) = rig.ram.cell(0x07F9) = 13;
+        rig.write({{0x00, 100}, {0x01, 60}, {0x02, 100}, {0x03, 60}, {0x27, 1}, {0x28, 2}, {0x15, 3}});
+    }
+
+    ChipRig rig;
+};
+
+TEST_F(Vic, RegistersReadBackThroughTheirMirrors) {
+    const struct {
+        int index, afterReset, afterZero, afterOnes;
+    } cases[] = {
+        {0x00, 0x00, 0x00, 0xFF}, {0x0F, 0x00, 0x00, 0xFF}, {0x10, 0x00, 0x00, 0xFF}, {0x11, 0x80, 0x80, 0xFF},
+        {0x12, 0xFF, 0xFF, 0xFF}, {0x13, 0x00, 0x00, 0xFF}, {0x15, 0x00, 0x00, 0xFF}, {0x16, 0xC0, 0xC0, 0xFF},
+        {0x17, 0x00, 0x00, 0xFF}, {0x18, 0x15, 0x01, 0xFF}, {0x19, 0x70, 0x70, 0x70}, {0x1A, 0xF0, 0xF0, 0xFF},
+        {0x1B, 0x00, 0x00, 0xFF}, {0x1C, 0x00, 0x00, 0xFF}, {0x1D, 0x00, 0x00, 0xFF}, {0x1E, 0x00, 0x00, 0x00},
+        {0x1F, 0x00, 0x00, 0x00}, {0x20, 0x0E, 0x00, 0x0F}, {0x21, 0x06, 0x00, 0x0F}, {0x24, 0x00, 0x00, 0x0F},
+        {0x26, 0x00, 0x00, 0x0F}, {0x2E, 0x00, 0x00, 0x0F}, {0x2F, 0xFF, 0xFF, 0xFF}, {0x3F, 0xFF, 0xFF, 0xFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(rig.read(c.index), c.afterReset);
+        rig.write(0x3C0 + c.index, 0x00);
+        EXPECT_EQ(rig.read(c.index), c.afterZero);
+        rig.write(c.index, 0xFF);
+        EXPECT_EQ(rig.read(0x40 + c.index), c.afterOnes);
+    }
+
+    rig.chip.reset();
+    EXPECT_THAT((std::array{rig.read(0x00), rig.read(0x15), rig.read(0x20), rig.read(0x2E)}),
+                ElementsAre(0xFF, 0, 14, 15));
+
+    EXPECT_STREQ(rig.chip.getAddressDescription(0xD012, false), "Current Rasterline");
+    EXPECT_STREQ(rig.chip.getAddressDescription(0xD012, true), "Rasterline for IRQ");
+    EXPECT_STREQ(rig.chip.getAddressDescription(0xD030, true), "C128 [1?Testmode 0?2Mhz:1Mhz]");
+    EXPECT_STREQ(rig.chip.getAddressDescription(0xD040, false), "Unknown Register");
+}
+
+TEST_F(Vic, PowerOnLeavesATestPictureInMemory) {
+    const std::pair<uint16_t, int> bytes[] = {
+        {0x0400, '0'}, {0x0427, '9'}, {0x0428, '1'}, {0x0429, 41},   {0x07E7, 999 & 255}, {0x07E8, 128}, {0xD800, 5},
+        {0xD801, 1},   {0xD828, 7},   {0x2000, 1},   {0x21C0, 0x80}, {0x2001, 15},        {0x3F3E, 225}, {0x3F40, 0},
+    };
+    for (const auto& [address, value] : bytes) EXPECT_EQ(rig.ram.cell(address), value) << address;
+}
+
+TEST_F(Vic, LineZeroBeginsInItsSecondCycle) {
+    rig.runToFrameEnd();
+    rig.write({{0x19, 0x0F}, {0x1A, 0x01}});
+    rig.run(2);
+    EXPECT_EQ(rig.read(0x12) | (rig.read(0x11) & 0x80) << 1, 311);
+    EXPECT_FALSE(rig.irq);
+    rig.run(1);
+    EXPECT_EQ(rig.read(0x12), 0);
+    EXPECT_EQ(rig.read(0x19), 0xF1);
+    EXPECT_TRUE(rig.irq);
+}
+
+TEST_F(Vic, ACompareLineFiresWhenItChangesToTheCurrentLine) {
+    rig.runTo(20, 30);
+    rig.write({{0x19, 0x0F}, {0x1A, 0x01}, {0x12, 20}});
+    EXPECT_TRUE(rig.irq);
+    rig.write({{0x19, 0x01}, {0x12, 20}});
+    EXPECT_FALSE(rig.irq);
+}
+
+TEST_F(Vic, ACollisionInterruptsInItsHalfCycleAndUntilItIsRead) {
+    overlapSprites();
+    rig.write(0x1A, 0x04);
+    rig.runTo(61, 26);
+    rig.run(1);  // up to X 99
+    EXPECT_FALSE(rig.irq);
+    rig.run(1);
+    EXPECT_TRUE(rig.irq);
+
+    rig.runTo(100, 1);
+    rig.write(0x19, 0x04);
+    EXPECT_FALSE(rig.irq);
+    rig.run(1);
+    EXPECT_TRUE(rig.irq);
+
+    {
+        const auto peeking = rig.trace.peek();
+        EXPECT_EQ(rig.read(0x1E), 3);
+    }
+    EXPECT_EQ(rig.read(0x1E), 3);
+    EXPECT_EQ(rig.read(0x1E), 0);
+    rig.write(0x19, 0x04);
+    rig.run(1);
+    EXPECT_FALSE(rig.irq);
+}
+
+TEST_F(Vic, ClearingTheExpansionInCycle15CrunchesASprite) {
+    overlapSprites();
+    rig.write({{0x15, 1}, {0x17, 1}});
+    rig.runTo(61, 15);
+    rig.write(0x17, 0);
+    rig.runToFrameEnd();
+
+    // The counter goes from 0 and 3 to 1, misses 63 on its first round (1, 4 ... 61), and then counts 0, 3 ... 60.
+    const int lastLine = 61 + 21 + 21;
+    EXPECT_EQ(shown(lastLine, columnOf(100), 24), std::string(24, '1'));
+    EXPECT_THAT(shown(lastLine + 1, columnOf(100), 24), testing::Not(Contains('1')));
+}
+
+TEST_F(Vic, ABreakAtALinePausesWhenThatLineStarts) {
+    rig.trace.setLineBreak(100, true);
+    rig.runTo(99, 63);
+    rig.run(1);
+    EXPECT_FALSE(rig.trace.isPaused());
+    rig.run(1);
+    EXPECT_TRUE(rig.trace.isPaused());
+    EXPECT_STREQ(rig.trace.getPauseReason(), "Rasterline");
+}
+
+TEST_F(Vic, TheLogFollowsASpriteAndABadLine) {
+    overlapSprites();
+    rig.write(0x15, 1);
+    rig.runTo(58, 1);
+    rig.trace.setLevel(Module::Vic, TraceLevel::Debug);
+    rig.trace.setLevel(Module::Sprite, TraceLevel::Verbose);
+    LogCapture log(rig.trace);
+    rig.write({{0x11, 0x3B}, {0x18, 0x18}, {0x1C, 1}, {0x23, 0xF2}});
+    rig.runTo(61, 26);
+    EXPECT_THAT(log.take(), IsSupersetOf({
+                                "I Set Mode[Bitmap]",
+                                "V Memory: Screen[0x0400] Char[0x2000] Bitmap[0x2000] YOffset[3]",
+                                "V Sprite[7] Pointer[0x07ff]",
+                                "V Set Backgroundcolor 2[242]",
+                                "V Sprite[0] Multi[YES]",
+                                "D Rasterline[58] Cycle[58]: State Idle",
+                                "D Rasterline[59] Cycle[1]: Badline Yes",
+                                "V Rasterline[59] Cycle[14] Reset RC, because badline condition in cycle 14",
+                                "D Rasterline[59]: Check TB Border[251,51] Display[On]",
+                                "V Sprite[0] DMA ON",
+                            }));
+    rig.run(2);
+    EXPECT_THAT(log.take(), ElementsAre("V Sprite[0] reached X[100]"));
+}
+
+TEST_F(Vic, OverlaysAreDrawnInKeyOrderAndCutAtTheEdges) {
+    for (int row = 0; row < 8; ++row) rig.characterRom.cell(0xD000 + 0x101 * 8 + row) = 0xC0 >> row;
+    const std::vector<uint32_t> codes(100, 0xF01);
+    rig.chip.addOverlay(2, 10, 20, 0x12, 2, codes.data());
+    rig.chip.addOverlay(1, 9, 20, 1, 1, codes.data());
+    rig.chip.addOverlay(1, 0, 0, 7, 1, codes.data());  // the key is taken
+    rig.chip.addOverlay(3, 511, 30, 3, 100, codes.data());
+    rig.chip.addOverlay(4, -1, 30, 4, 1, codes.data());
+    rig.chip.addOverlay(5, INT_MAX, 30, 5, 80, codes.data());
+    rig.chip.addOverlay(6, INT_MIN, INT_MAX, 5, -1, codes.data());
+    rig.runToFrameEnd();
+    EXPECT_EQ(shown(20, 8, 13), "e122eeeeee22e");
+    EXPECT_EQ(shown(27, 8, 13), "eeeeeeee12eee");
+    EXPECT_EQ(shown(28, 8, 13), "eeeeeeeeeeeee");
+    EXPECT_EQ(shown(30, 510, 13),
+              "0330000003"
+              "44e");
+    EXPECT_EQ(shown(30, 0, 2), "4e");
+
+    rig.chip.remOverlay(1);
+    rig.chip.setOverlayText(2, 5, 0, nullptr);
+    rig.chip.setOverlayPosition(2, 8, 21);
+    rig.chip.setOverlayText(9, 5, 1, codes.data());
+    rig.runToFrameEnd();
+    EXPECT_EQ(shown(20, 8, 13), "eeeeeeeeeeeee");
+    EXPECT_EQ(shown(21, 8, 13), "55eeeeee55eee");
+}
+
+struct MockScreen : IRenderScreen {
+    MOCK_METHOD(void, frameStart, (), (override));
+    MOCK_METHOD(void, frameLine, (int, int, uint8_t*), (override));
+    MOCK_METHOD(void, frameEnd, (int, int, int, uint8_t*), (override));
+};
+
+TEST_F(Vic, AScreenGetsEachLineAndThenTheFrame) {
+    using testing::_;
+    testing::StrictMock<MockScreen> screen;
+    DummyRenderScreen forwarder(&screen);
+    const testing::InSequence inOrder;
+    EXPECT_CALL(screen, frameStart());
+    for (int line = 0; line < 263; ++line) EXPECT_CALL(screen, frameLine(line, 520, _));
+    EXPECT_CALL(screen, frameEnd(520, 263, 520, _));
+    EXPECT_CALL(screen, frameStart());
+
+    rig.chip.setNTSC(true);
+    rig.chip.setRenderScreen(&forwarder);
+    rig.run(263 * 130);
+    rig.chip.setRenderScreen(nullptr);
+    rig.runToFrameEnd();
+}
+
+TEST_F(Vic, AScreenInstalledBehindAnotherComesForwardWhenThatLeaves) {
+    NullRender front;
+    NullRender installed;
+    rig.chip.setFrontRenderScreen(&front);
+    rig.chip.setRenderScreen(&installed);
+    EXPECT_EQ(rig.chip.getRenderScreen(), &front);
+    EXPECT_EQ(rig.chip.getInstalledRenderScreen(), &installed);
+    rig.chip.setFrontRenderScreen(nullptr);
+    EXPECT_EQ(rig.chip.getRenderScreen(), &installed);
+}
+
+TEST_F(Vic, AScreenMayCallTheChip) {
+    const uint32_t code = 1;
+    std::vector<int> heights;
+    rig.onLine = [&](int line, int, const uint8_t*) {
+        EXPECT_EQ(rig.read(0x12), line & 0xFF);
+        rig.write(0x20, line + 1);
+        rig.chip.addOverlay(line, 0, line, 0, 1, &code);
+        rig.chip.remOverlay(line - 1);
+        if (line == 300) rig.chip.setNTSC(true);
+    };
+    rig.onFrameEnd = [&](int, int height, const uint8_t*) {
+        heights.push_back(height);
+        rig.chip.setNTSC(false);
+    };
+    rig.runToFrameEnd();
+    EXPECT_EQ(rig.chip.getRaster().line, 263);
+    EXPECT_EQ(shown(21, 0, 499), std::string(499, '5'));
+    EXPECT_THAT(heights, ElementsAre(263));
+}
+
+std::string textOf(const ConfigurationMap& state) {
+    std::ostringstream text;
+    EXPECT_TRUE(state.writeText(text));
+    return text.str();
+}
+
+TEST_F(Vic, AStateHasTheDelayLineAsARing) {
+    rig.write(0x16, 0x0B);
+    rig.ram.cell(0x3FFF) = 0x80;
+    rig.runTo(10, 19);  // four fetches from position 11 on, six half-cycles of output
+
+    ConfigurationMap state;
+    rig.chip.saveState(&state);
+    const auto value = [](const ConfigurationMap* context, const char* key) {
+        int32_t number = -1;
+        context->getInt(key, number);
+        return number;
+    };
+    EXPECT_EQ(value(&state, "PixelDataInput"), (11 + 32) % 28);
+    EXPECT_EQ(value(&state, "PixelDataOutput"), 24);
+    EXPECT_EQ(value(&state, "XCoord"), 40);
+    EXPECT_EQ(value(state.getContext("Pixeldata7"), "Foreground"), 1);
+    EXPECT_EQ(value(state.getContext("Pixeldata8"), "Color"), 0x80);
+
+    ChipRig other(true);
+    other.chip.loadState(&state);
+    ConfigurationMap again;
+    other.chip.saveState(&again);
+    EXPECT_TRUE(textOf(again) == textOf(state));
+}
+
+/// Run under the address sanitizer, this also shows that nothing is read or written out of bounds.
+TEST_F(Vic, NoDamagedStateGetsOutOfTheFrame) {
+    const std::vector<const char*> chipKeys = {"Rasterline",
+                                               "RasterCycle",
+                                               "FrameDone",
+                                               "XCoord",
+                                               "IsNTSC",
+                                               "xResolution",
+                                               "yResolution",
+                                               "MaxXCoord",
+                                               "FirstXCoord",
+                                               "RasterHalfCyclesPerLine",
+                                               "VC",
+                                               "VCBase",
+                                               "RC",
+                                               "VMLI",
+                                               "State",
+                                               "GraphicsMode",
+                                               "IsBadLineCondition",
+                                               "SpriteBACount",
+                                               "VICBankIndex",
+                                               "VICBankAddress",
+                                               "BaseAddressColorMemory",
+                                               "BaseAddressScreenMemory",
+                                               "BaseAddressCharMemory",
+                                               "BaseAddressBitmap",
+                                               "FirstColumnOffset",
+                                               "PixelDataInput",
+                                               "PixelDataOutput",
+                                               "CurrentLeftBorder",
+                                               "CurrentRightBorder",
+                                               "ColorBorder",
+                                               "ColorBackground0",
+                                               "VerticalBorderFlipFlop",
+                                               "MainBorderFlipFlop"};
+    const std::vector<const char*> spriteKeys = {"Visible",
+                                                 "HasData",
+                                                 "ProcessThisLine",
+                                                 "MultiColor",
+                                                 "CurrentByte",
+                                                 "CurrentBitmapMask",
+                                                 "CurrentBitmapMaskShift",
+                                                 "xPosition",
+                                                 "MC",
+                                                 "MCBase",
+                                                 "VICBankAddress",
+                                                 "SpriteDataPointerAddress",
+                                                 "SpriteDataBaseAddress",
+                                                 "MonochromColor"};
+    const std::vector<const char*> pixelKeys = {"Color", "Foreground", "Index"};
+    const std::array values = {INT_MIN, -2, -1,  0,   0,   1,   1,   2,   7,    26,     27,
+                               28,      63, 129, 130, 255, 311, 312, 511, 1023, 0xFFFF, INT_MAX};
+
+    std::mt19937 random(1);
+    const auto damage = [&](ConfigurationMap* context, const std::vector<const char*>& keys) {
+        for (const char* key : keys) {
+            if (random() % 3 == 0) context->setInt(key, values[random() % values.size()]);
+        }
+    };
+    int lines = 0;
+    rig.onLine = [&](int line, int width, const uint8_t* row) {
+        ++lines;
+        ASSERT_TRUE(line >= 0 && line < kPlaneLines && width <= kPlaneStride) << line;
+        ASSERT_LT(*std::max_element(row, row + width), 16);
+    };
+    rig.chip.setRenderMode(true);
+    const std::vector<uint8_t> noColours(kPlaneSize + 1, 0xFF);
+
+    constexpr int kRounds = 400;
+    testing::internal::CaptureStdout();  // the rejected values are logged
+    for (int round = 0; round < kRounds; ++round) {
+        ConfigurationMap state;
+        if (round == 0) state.setData("ScreenBuffer", noColours.data(), noColours.size());
+        damage(&state, chipKeys);
+        damage(state.createContext(formatText("Sprite%d", round % 8)), spriteKeys);
+        damage(state.createContext(formatText("Pixeldata%d", round % 28)), pixelKeys);
+        rig.chip.loadState(&state);
+        rig.run(130 + round % 130);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_GE(lines, kRounds);
+}
+
+}  // namespace
+}  // namespace zelk::test
