@@ -564,7 +564,32 @@ private:
     std::atomic<uint64_t> handle_;
 };
 
-// ---- The file library -----------------------------------------------------------------------------------------------
+// ---- Remote control -------------------------------------------------------------------------------------------------
+
+/// Lets TCP clients watch, hear and control a computer. The stream is scrambled but not encrypted, so keep the port on
+/// loopback or inside a tunnel.
+class ZELK_API RemoteServer : NonCopyable {
+public:
+    /// Either drive may be null.
+    RemoteServer(const Computer& computer, const Clock& clock, const DiscDrive* discDrive1,
+                 const DiscDrive* discDrive2);
+    ~RemoteServer();
+    void Dispose() { close(); }
+
+    /// Listens on that dotted IPv4 address, or for an empty one on any, in place of wherever it listened before. With
+    /// `autoPause` the computer is paused while no client is connected. A `tcpBuffer` of 0 leaves the size of the send
+    /// buffers to the system. False, with a line in the computer's log, when it cannot listen.
+    bool open(int tcpPort, const std::string& tcpInterface, const std::string& password, bool autoPause, int tcpBuffer,
+              bool noDelay);
+    /// Ends every connection. Not from callbacks.
+    void close();
+
+private:
+    uint64_t computer_;
+    uint64_t clock_;
+    std::array<uint64_t, 2> drives_;
+    std::atomic<uint64_t> server_ = 0;
+};
 
 /// A tree of folders from which remote clients load images. It is called under the machine lock.
 class IFileLibrary {

@@ -107,9 +107,14 @@ void SystemClock::setSpeed(float factor) {
         if (system) system->setSpeed(speed_);
     }
     if (infoSink_) {
-        const uint8_t percent = factor > 2.55 ? 255 : static_cast<uint8_t>(factor * 100.0F);
+        const uint8_t percent = getSpeedPercent();
         infoSink_->info(InfoType::Speed, 0, &percent, 1);
     }
+}
+
+uint8_t SystemClock::getSpeedPercent() const {
+    const MachineGuard guard;
+    return speed_ > 2.55 ? 255 : static_cast<uint8_t>(static_cast<float>(speed_) * 100.0F);
 }
 
 void SystemClock::setNTSC(bool ntsc) {

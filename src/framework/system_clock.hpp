@@ -37,6 +37,8 @@ public:
 
     /// 1 is real time; 0 runs at the top rate. A factor that is negative or not a number is ignored.
     void setSpeed(float factor);
+    /// As info events give it: 255 for anything above.
+    uint8_t getSpeedPercent() const;
     /// The time that one budget of cycles takes at a speed.
     static std::chrono::milliseconds periodAt(double speed);
 

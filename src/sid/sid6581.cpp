@@ -199,6 +199,12 @@ IAudioSampleCallback* SID6581::setSampleCallback(IAudioSampleCallback* callback)
     return previous;
 }
 
+void SID6581::setFrontSampleCallback(IAudioSampleCallback* callback) {
+    frontCallback_ = callback;
+    const CallbackScope scope;
+    if (receiver()) receiver()->setSampleRate(sampleRate_);
+}
+
 int SID6581::getOscilloscope(int16_t* buffer, int count) const {
     const int copied = buffer ? std::clamp(count, 0, StereoOutput::kScopeSize) : 0;
     std::copy_n(output_.scope().begin(), copied, buffer);
@@ -245,12 +251,12 @@ void SID6581::renderSample() {
     // The volume alone moves the output, which is how programs play samples.
     constexpr double kOffsetPerVolume = 0.004;
 
-    if (callback_) callback_->setSampleRate(sampleRate_);
-    if (!callback_) return;  // that call may have detached it
+    if (receiver()) receiver()->setSampleRate(sampleRate_);
+    if (!receiver()) return;  // that call may have detached it
 
     const double mono = (volume_ / 15.0 * mixVoices() + volume_ * kOffsetPerVolume) * kAmplitude;
     const auto [left, right] = output_.process(std::clamp(mono, -kLimit, kLimit));
-    callback_->addSample(static_cast<uint16_t>(left), static_cast<uint16_t>(right));
+    receiver()->addSample(static_cast<uint16_t>(left), static_cast<uint16_t>(right));
 }
 
 void SID6581::describeState(StateArchive& state) {

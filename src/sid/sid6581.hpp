@@ -49,6 +49,9 @@ public:
     /// Gives the receiver that it replaces. Null detaches; a new one is told the sample rate at once.
     IAudioSampleCallback* setSampleCallback(IAudioSampleCallback* callback);
     IAudioSampleCallback* getSampleCallback() const { return callback_; }
+    /// Puts a receiver in front of that one, or takes it away with null. It gets all calls, and forwards them to
+    /// whichever is set at the time. Whoever is in front afterwards is told the sample rate.
+    void setFrontSampleCallback(IAudioSampleCallback* callback);
     int getSampleRate() const { return sampleRate_; }
 
     /// Copies the left channel's ring from its start, at most StereoOutput::kScopeSize samples, and gives how many.
@@ -84,6 +87,7 @@ private:
     double applyFilter(double in);
     double mixVoices();
     void renderSample();
+    IAudioSampleCallback* receiver() const { return frontCallback_ ? frontCallback_ : callback_; }
 
     // A span is a stretch of cycles that ends where a sample may be due.
     uint32_t cyclesLeft_ = 0;
@@ -95,6 +99,7 @@ private:
     bool ntsc_ = false;
     int sampleRate_ = 22'050;
     IAudioSampleCallback* callback_ = nullptr;
+    IAudioSampleCallback* frontCallback_ = nullptr;
 
     std::array<OSC, sid::kVoices> voices_;
     std::array<bool, sid::kVoices> routed_{};

@@ -1,0 +1,168 @@
+#include "runtime/remote/remote_client.hpp"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <stdexcept>
+#include <thread>
+
+namespace zelk::test {
+
+namespace {
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+std::tm utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return utc;
+}
+
+uint32_t bigEndian(std::span<const uint8_t> bytes) {
+    uint32_t value = 0;
+    for (const uint8_t byte : bytes) value = value * 256 + byte;
+    return value;
+}
+
+}  // namespace
+
+int freePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    socklen_t size = sizeof address;
+    const bool found = bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                       getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    close(probe);
+    if (!found) throw std::runtime_error("no free port");
+    return ntohs(address.sin_port);
+}
+
+RemoteClient::RemoteClient(int port, std::string password)
+    : socket_(socket(AF_INET, SOCK_STREAM, 0)), password_(std::move(password)) {
+    // Connecting and logging in have to fall into one hour, on both ends.
+    std::tm now = utcNow();
+    for (; now.tm_min == 59 && now.tm_sec >= 50; now = utcNow()) std::this_thread::sleep_for(std::chrono::seconds(1));
+    key_ = {static_cast<uint8_t>(now.tm_wday * 32 + now.tm_hour), static_cast<uint8_t>(now.tm_yday + 1)};
+    for (const char character : password_) key_.push_back(character ^ 0xA7);
+
+    const int on = 1;
+    const timeval patience{120, 0};
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    const sockaddr_in address = loopback(port);
+    if (connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(socket_);
+        throw std::runtime_error("cannot connect");
+    }
+}
+
+RemoteClient::~RemoteClient() {
+    close(socket_);
+}
+
+void RemoteClient::sendLogin(const std::string& name) {
+    unsigned crc = 0;
+    for (const char character : password_) {
+        for (int bit = 7; bit >= 0; --bit) crc = (crc << 1 & 0xFFFF) ^ (((crc >> 15) ^ (character >> bit & 1)) * 0x1021);
+    }
+    const std::tm now = utcNow();
+    Bytes parameters(name.size() + 2);
+    parameters[0] = (now.tm_hour * 8 + now.tm_wday) ^ (crc / 256);
+    parameters[1] = ((now.tm_mday + now.tm_year + 1900) % 256) ^ (crc % 256);
+    std::ranges::copy(name, parameters.begin() + 2);
+    send("AT", parameters);
+}
+
+bool RemoteClient::logIn(const std::string& name) {
+    sendLogin(name);
+    return next() == Bytes{6};
+}
+
+Bytes RemoteClient::framed(const std::string& command, const Bytes& parameters) {
+    const size_t length = command.size() + parameters.size();
+    Bytes bytes(4 + length);
+    for (int i = 0; i < 4; ++i) bytes[i] = length >> (24 - 8 * i);
+    std::ranges::copy(parameters, std::ranges::copy(command, bytes.begin() + 4).out);
+    return bytes;
+}
+
+void RemoteClient::sendRaw(Bytes bytes) {
+    for (uint8_t& byte : bytes) byte ^= key_[sent_++ % key_.size()];
+    ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);  // a closed connection shows when reading
+}
+
+bool RemoteClient::receive(std::span<uint8_t> bytes) {
+    for (auto rest = bytes; !rest.empty();) {
+        const ssize_t count = recv(socket_, rest.data(), rest.size(), 0);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EAGAIN) throw std::runtime_error("the server neither sends nor closes");
+        if (count <= 0) return false;
+        rest = rest.subspan(count);
+    }
+    for (uint8_t& byte : bytes) byte ^= key_[received_++ % key_.size()];
+    return true;
+}
+
+std::optional<Bytes> RemoteClient::next() {
+    Bytes bytes(4);
+    if (!receive(bytes)) return std::nullopt;
+    const uint32_t length = bigEndian(bytes);
+    if (length == 0 || length > 199996) throw std::runtime_error("the stream is out of step");
+    bytes.resize(length);
+    if (!receive(bytes)) return std::nullopt;
+    return bytes;
+}
+
+Bytes RemoteClient::await(const Bytes& start) {
+    const std::time_t deadline = std::time(nullptr) + 120;
+    for (auto message = next(); message && std::time(nullptr) < deadline; message = next()) {
+        if (std::ranges::mismatch(start, *message).in1 == start.end()) return *message;
+    }
+    return {};
+}
+
+int RemoteClient::awaitClose() {
+    const std::time_t deadline = std::time(nullptr) + 120;
+    int messages = 0;
+    for (; next(); ++messages) {
+        if (std::time(nullptr) > deadline) throw std::runtime_error("the server does not close");
+    }
+    return messages;
+}
+
+void RemotePicture::apply(const Bytes& message) {
+    const auto field = [&](size_t offset, size_t size) { return bigEndian(std::span(message).subspan(offset, size)); };
+    wasKeyFrame = message.at(1);
+    width = field(2, 2);
+    height = field(4, 2);
+    number = field(18, 4);
+    if (wasKeyFrame) pixels.assign(field(6, 4), 0);
+    if (pixels.size() != size_t{width} * height) throw std::runtime_error("a frame does not fit the picture");
+
+    size_t position = 22 * 8;
+    const auto bits = [&](int count) {
+        unsigned value = 0;
+        for (; count > 0; --count, ++position) value = value * 2 + (message.at(position / 8) >> (7 - position % 8) & 1);
+        return value;
+    };
+    for (size_t at = 0; at < pixels.size();) {
+        const unsigned code = bits(2);
+        const unsigned run = code == 0 ? 1 : 2 + bits(code == 1 ? 3 : code == 2 ? 8 : 14);
+        const int value = static_cast<int>(bits(wasKeyFrame ? 4 : 5));
+        for (unsigned i = 0; i < run; ++i) pixels.at(at++) += value < 16 ? value : value - 32;
+    }
+    if (message.size() != position / 8 + 1) throw std::runtime_error("a frame has the wrong length");
+}
+
+}  // namespace zelk::test
