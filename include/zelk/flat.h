@@ -461,8 +461,9 @@ ZELK_API int loadState(uint64_t configuration, uint64_t computer, uint64_t clock
 /// with the password but not encrypted, so keep the port on loopback or inside a tunnel.
 ///
 /// Either drive may be 0. `adapter` is the dotted IPv4 address to listen on; null or empty is any. `sendBuffer` is the
-/// size of each connection's send buffer, or 0 for the system's. Gives 0 without a computer or a clock, or when it cannot
-/// listen, which is logged. The clients' commands, and the callbacks that they cause, run on the server's own threads.
+/// size of each connection's send buffer, or 0 for the system's. Gives 0 without a computer or a clock, or when it
+/// cannot listen, which is logged. The clients' commands, and the callbacks that they cause, run on the server's own
+/// threads.
 ZELK_API uint64_t openServer(uint64_t computer, uint64_t clock, uint64_t drive1, uint64_t drive2, int port,
                              const char* adapter, const char* password, int sendBuffer, int noDelay);
 /// Ends every connection and deletes the server. Not from callbacks.

@@ -163,7 +163,8 @@ void ComputerTCPClient::readMemory(const ByteReader& parameters) {
 
 void ComputerTCPClient::changeDirectory(const ByteReader& parameters) {
     if (auto* library = computer().getFileLibrary()) {
-        send(Message(MessageType::DirectoryChanged).u8(library->changeDirectory(static_cast<int>(parameters.u32be(0)))));
+        send(
+            Message(MessageType::DirectoryChanged).u8(library->changeDirectory(static_cast<int>(parameters.u32be(0)))));
     }
 }
 

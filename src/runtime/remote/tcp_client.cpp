@@ -63,7 +63,8 @@ void TCPClient::receive() {
         }
         const auto received = socket_.receive(std::span(buffer).subspan(count), kReceiveTimeout);
         if (received.timedOut) continue;
-        if (received.error) return server_.log().logWarning(Module::Global, "Receive error %d, close client", received.error);
+        if (received.error)
+            return server_.log().logWarning(Module::Global, "Receive error %d, close client", received.error);
         if (received.bytes == 0) return server_.log().logInfo(Module::Global, "Receive was canceled, close client");
 
         encoder_.decode(std::span(buffer).subspan(count, received.bytes));

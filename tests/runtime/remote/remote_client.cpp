@@ -74,7 +74,8 @@ RemoteClient::~RemoteClient() {
 void RemoteClient::sendLogin(const std::string& name) {
     unsigned crc = 0;
     for (const char character : password_) {
-        for (int bit = 7; bit >= 0; --bit) crc = (crc << 1 & 0xFFFF) ^ (((crc >> 15) ^ (character >> bit & 1)) * 0x1021);
+        for (int bit = 7; bit >= 0; --bit)
+            crc = (crc << 1 & 0xFFFF) ^ (((crc >> 15) ^ (character >> bit & 1)) * 0x1021);
     }
     const std::tm now = utcNow();
     Bytes parameters(name.size() + 2);

@@ -1,0 +1,426 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <random>
+#include <set>
+
+#include "runtime/remote/served_machine.hpp"
+
+namespace zelk::test {
+namespace {
+
+using namespace ZelkRuntime;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr int kScreen = 0x0400;
+
+Bytes bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+/// What a front end gets while the server is in front of it. It is read under a MachineGuard.
+struct FrontEnd final : IAudioSampleCallback {
+    void install(const Computer& computer) {
+        const auto line = [](uint64_t, int number, int width, const uint8_t* row, uint64_t user) {
+            std::string& picture = reinterpret_cast<FrontEnd*>(user)->pixels;
+            if (number == 0) picture.clear();
+            picture.append(reinterpret_cast<const char*>(row), width);
+        };
+        const auto end = [](uint64_t, int, int, int, const uint8_t*, uint64_t user) {
+            auto* self = reinterpret_cast<FrontEnd*>(user);
+            self->pictures.insert(self->pixels);
+            ++self->frames;
+        };
+        setRenderer(
+            computer.getSystemHandle(), line, [](uint64_t, uint64_t) {}, end, reinterpret_cast<uint64_t>(this));
+        setAudioSampleCallback(computer.getSystemHandle(), this);
+    }
+    bool addSample(uint16_t, uint16_t) override { return ++samples; }
+    void setSampleRate(int) override {}
+
+    bool isFed() {
+        const int framesBefore = frames;
+        const int samplesBefore = samples;
+        return eventually([&] { return frames > framesBefore && samples > samplesBefore; });
+    }
+
+    std::string pixels;
+    std::set<std::string> pictures;
+    std::atomic<int> frames = 0;
+    std::atomic<int> samples = 0;
+};
+
+struct FrontEnds {
+    FrontEnd front;
+    FrontEnd successor;
+};
+
+struct Remote : testing::Test, FrontEnds, ServedMachine {
+    std::string log() const { return readText(dir.file("log-C64.log")); }
+    bool logs(const std::string& text) const {
+        return eventually([&] { return log().find(text) != std::string::npos; });
+    }
+
+    bool screenShows(std::string_view word) {
+        return eventually([&] {
+            std::string screen;
+            const MachineGuard guard;
+            for (int i = 0; i < 1000; ++i)
+                screen += static_cast<char>((computer.readMemory(kScreen + i) + 32) % 64 + 32);
+            return screen.find(word) != std::string::npos;
+        });
+    }
+
+    bool machineRuns() const {
+        const uint32_t cycle = clock.getCurrentCycle();
+        return eventually([&] { return clock.getCurrentCycle() - cycle > 50000; });
+    }
+
+    /// Reads a byte by command, which also shows that all commands before it have been carried out.
+    static int peek(RemoteClient& client, uint16_t address) {
+        client.send("RM", {0, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)});
+        return client.await({2, 0, static_cast<uint8_t>(address >> 8)}).at(3);
+    }
+};
+
+TEST_F(Remote, ALoginIsAnsweredWithTheNamesAndTheSettings) {
+    open();
+    clock.setSpeed(1.5F);
+    RemoteClient silent(port, kPassword);
+    const auto ann = join("ann");
+    EXPECT_EQ(ann->next(), (Bytes{7, 0, 2, 0, 'a', 'n', 'n', 0, 0, 0}));
+    for (const Bytes& info : {Bytes{11, 5, 0, 0}, {11, 7, 0, 0}, {11, 6, 0, 150}, {11, 8, 8, 1}}) {
+        EXPECT_EQ(ann->next(), info);
+    }
+
+    auto bob = join("b\n\x1B\xC2\x9B" + std::string(40, 'o'));
+    EXPECT_EQ(ann->await({7, 0, 3}).size(), 5U + 1 + 4 + 32);
+    bob->send("LK", {1, 64});
+    bob->send("LK", {1, 1});
+    Bytes slots(513);
+    slots[0] = 8;
+    EXPECT_EQ(ann->await({8}), slots);
+    slots[2] = 1;
+    EXPECT_EQ(ann->await({8}), slots);
+    bob.reset();
+    slots[2] = 0;
+    EXPECT_EQ(ann->await({8}), slots);
+    EXPECT_FALSE(ann->await({7, 0, 2}).empty());
+
+    server.close();
+    EXPECT_EQ(silent.awaitClose(), 0);
+    EXPECT_THAT(log(), HasSubstr("Client[b???" + std::string(26, 'o') + "] from [127.0.0.1:"));
+    EXPECT_THAT(log(), Not(HasSubstr(kPassword)));
+}
+
+TEST_F(Remote, KeyAndDeltaFramesRebuildTheMachinesPicture) {
+    front.install(computer);
+    clock.setSpeed(4);
+    open();
+    const auto client = join();
+    RemotePicture picture;
+    std::set<std::string> different;
+    const auto nextFrame = [&] {
+        picture.apply(client->await({1}));
+        const std::string pixels(picture.pixels.begin(), picture.pixels.end());
+        different.insert(pixels);
+        const MachineGuard guard;
+        return front.pictures.contains(pixels);
+    };
+
+    ASSERT_TRUE(nextFrame());
+    EXPECT_EQ(std::tuple(picture.wasKeyFrame, picture.width, picture.height), std::tuple(true, 504U, 312U));
+    std::minstd_rand random;
+    while (different.size() < 8) {
+        const uint32_t number = picture.number;
+        computer.writeMemory(0xD020, static_cast<int>(random()));
+        for (int i = 0; i < 100; ++i) computer.writeMemory(kScreen + random() % 1000, static_cast<int>(random()));
+        ASSERT_TRUE(nextFrame());
+        EXPECT_EQ(std::tuple(picture.wasKeyFrame, picture.number), std::tuple(false, number + 1));
+    }
+
+    client->send("RK");
+    while (!picture.wasKeyFrame) ASSERT_TRUE(nextFrame());
+    clock.setNTSC(computer, {&drive}, true);
+    for (int whole = 0; whole < 2;) whole += nextFrame() && picture.height == 263;
+}
+
+TEST_F(Remote, AToneIsHeardUntilTheClientSwitchesItsSoundOff) {
+    open();
+    ASSERT_TRUE(screenShows("READY"));
+    AudioSID sid(computer);
+    sid.audioSetVolume(15);
+    sid.audioSetADSR(0, 0, 0, 15, 0);
+    sid.audioSetFrequenceIndex(0, 7493);  // 440 Hz
+    sid.audioSetWaveForm(0, 1);
+    sid.audioStart(0);
+
+    const auto client = join();
+    std::vector<int8_t> sound;
+    while (sound.size() < 1000 + 3675) {
+        const Bytes message = client->await({5, 0, 0, 0, 7350 >> 8, 7350 & 0xFF});
+        ASSERT_FALSE(message.empty());
+        sound.insert(sound.end(), message.begin() + 6, message.end());
+    }
+    const auto halfSecond = std::span(sound).last(3675);
+    const auto [lowest, highest] = std::ranges::minmax(halfSecond);
+    const int middle = (lowest + highest) / 2;
+    int periods = 0;
+    for (size_t i = 1; i < halfSecond.size(); ++i) periods += halfSecond[i - 1] <= middle && halfSecond[i] > middle;
+    EXPECT_NEAR(periods, 220, 2);
+
+    client->send("AE", {0});
+    peek(*client, 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(client->next().value().at(0), 1);
+}
+
+TEST_F(Remote, InputReachesTheMachine) {
+    clock.setSpeed(10);
+    open();
+    const auto client = join();
+    ASSERT_TRUE(screenShows("READY"));
+    client->send("SA", bytesOf("ZELK"));
+    ASSERT_TRUE(screenShows("ZELK"));
+    client->send("KY", {200, 9, 1});
+    client->send("KY", {6, 7, 1});
+    EXPECT_TRUE(screenShows("ZELKQ"));
+    client->send("KY", {6, 7, 0});
+
+    client->send("CS", {7, 0, 1});
+    ASSERT_FALSE(client->await({11, 7, 0, 1}).empty());
+    computer.writeMemory(0xDC00, 0xFF);
+    client->send("JY", {0xD1});
+    client->send("JY", {0x41});
+    client->send("JY", {0x88});
+    EXPECT_EQ(peek(*client, 0xDC00) & 0x1F, 0x0F);
+    EXPECT_EQ(peek(*client, 0xDC01) & 0x1F, 0x17);
+
+    client->send("PO", {0xFC, 0xFC});  // -4, which is three steps: back for x and on for y
+    EXPECT_EQ(std::pair(peek(*client, 0xD419), peek(*client, 0xD41A)), std::pair(2 * 60, 2 * 3));
+}
+
+TEST_F(Remote, SettingsAndResetsActOnTheMachine) {
+    open(true);
+    EXPECT_TRUE(computer.isSingleStep());
+    auto client = join();
+    EXPECT_FALSE(computer.isSingleStep());
+    peek(*client, 0);
+
+    for (const Bytes& setting : {Bytes{6, 0, 50}, {6, 0, 255}, {8, 8, 0}, {8, 8, 1}, {5, 0, 1}, {7, 0, 1}}) {
+        client->send("CS", setting);
+        EXPECT_FALSE(client->await({11, setting[0], setting[1], setting[2]}).empty());
+    }
+    computer.writeMemory(0xC000, 42);
+    client->send("RE", {0});
+    EXPECT_EQ(peek(*client, 0xC000), 42);
+    client->send("RE", {1});
+    EXPECT_EQ(peek(*client, 0xC000), 0);
+
+    client->send("CS", {7, 0, 0});
+    EXPECT_TRUE(screenShows("READY"));
+    client.reset();
+    EXPECT_TRUE(eventually([&] { return computer.isSingleStep(); }));
+}
+
+TEST_F(Remote, FilesAreListedAndLoaded) {
+    std::filesystem::create_directories(dir.file("library/games"));
+    writeBytes(dir.file("library/games/a.prg"), Bytes{0x00, 0xC0, 0x5A});
+    open();
+    const auto client = join();
+    client->send("GF");  // ignored, as there is no library yet
+    peek(*client, 0);
+    const FileLibraryWrapper library(computer, &drive, nullptr, dir.file("library"));
+    computer.setFileLibrary(library);
+
+    client->send("GD");
+    EXPECT_THAT(client->await({4}), ElementsAre(4, 'g', 'a', 'm', 'e', 's', 0, 0, 0, 0, 0, 0));
+    client->send("CD", {0, 0, 0, 1});
+    EXPECT_THAT(client->await({10}), ElementsAre(10, 0));
+    client->send("CD", {0, 0, 0, 0});
+    EXPECT_THAT(client->await({10}), ElementsAre(10, 1));
+    client->send("GF");
+    EXPECT_THAT(client->await({3}), ElementsAre(3, 'a', '.', 'p', 'r', 'g', 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(screenShows("READY"));
+    client->send("LD", {8, 0, 0, 0, 0});
+    EXPECT_THAT(client->await({9}), ElementsAre(9, 1));
+    EXPECT_EQ(peek(*client, 0xC000), 0x5A);
+    client->send("CD", {0xFF, 0xFF, 0xFF, 0xFF});
+    client->send("LD", {8, 0, 0, 0, 0});
+    EXPECT_THAT(client->await({9}), ElementsAre(9, 0));
+}
+
+TEST_F(Remote, AListEndsAtTheLastNameThatFits) {
+    struct Endless final : IFileLibrary {
+        bool changeDirectory(int) override { return false; }
+        bool loadFile(uint8_t, int) override { return false; }
+        std::vector<std::string> getFiles() override { return {3000, std::string(98, 'x')}; }
+        std::vector<std::string> getDirectories() override { throw std::runtime_error("from a front end"); }
+    } library;
+    setFileLibrary(computer.getSystemHandle(), &library);
+    open();
+    const auto client = join();
+    client->send("GF");
+    EXPECT_EQ(client->await({3}).size(), 5U + 1999 * 100);
+    client->send("GD");
+    client->awaitClose();
+    server.close();
+}
+
+TEST_F(Remote, MessagesMayComeSplitJoinedOrShort) {
+    open();
+    const auto client = join();
+    Bytes stream;
+    for (const char* ignored : {"", "R", "RM", "SA", "CS"})
+        std::ranges::copy(RemoteClient::framed(ignored), back_inserter(stream));
+    for (const uint8_t page : {0xA0, 0xE0})
+        std::ranges::copy(RemoteClient::framed("RM", {0, page, 0}), back_inserter(stream));
+
+    client->sendRaw(stream);
+    for (const uint8_t byte : stream) client->sendRaw({byte});
+    client->send("RK", Bytes(199994));
+    for (const uint8_t page : {0xA0, 0xE0, 0xA0, 0xE0}) EXPECT_EQ(client->await({2}).at(2), page);
+    EXPECT_EQ(peek(*client, 0xE000), readBytes(romPath("kernal"))[0]);
+}
+
+TEST_F(Remote, BadClientsAreClosedAndTheMachineRunsOn) {
+    open();
+    RemoteClient almost(port, "long enough passworD");
+    almost.sendLogin("");
+    EXPECT_EQ(almost.awaitClose(), 0);
+
+    RemoteClient early(port, kPassword);
+    early.send("CS", {7, 0, 1});
+    early.send("??");
+    ASSERT_TRUE(early.logIn("early"));
+    EXPECT_FALSE(computer.isSingleStep());
+    early.send("??");
+    early.awaitClose();
+
+    for (const Bytes& length : {Bytes{0x80, 0, 0, 0}, {0x00, 0x03, 0x0D, 0x3D}}) {
+        const auto client = join();
+        client->sendRaw(length);
+        client->awaitClose();
+    }
+    EXPECT_TRUE(logs("Received invalid message from client, close client"));
+    EXPECT_TRUE(machineRuns());
+}
+
+TEST_F(Remote, OnlySoManyWaitForALoginAndNotForEver) {
+    open();
+    const auto member = join();
+    auto reading = std::async(std::launch::async, [&] { return member->await({2}); });
+    std::vector<std::unique_ptr<RemoteClient>> waiting;
+    for (size_t count = 1; count <= 64; ++count) {
+        waiting.push_back(std::make_unique<RemoteClient>(port, kPassword));
+        // The queue of connections that have not been accepted is short.
+        if (count % 4 != 0) continue;
+        ASSERT_TRUE(eventually([&] {
+            const std::string text = log();
+            return static_cast<size_t>(std::ranges::count(text, '\n')) >= 3 + count;
+        }));
+    }
+    EXPECT_FALSE(RemoteClient(port, kPassword).logIn("late"));
+
+    for (const auto& client : waiting) EXPECT_EQ(client->awaitClose(), 0);
+    member->send("RM", {0, 0, 0});
+    EXPECT_FALSE(reading.get().empty());
+    EXPECT_TRUE(eventually([&] { return RemoteClient(port, kPassword).logIn("later"); }));
+}
+
+TEST_F(Remote, AClientThatStopsReadingIsClosed) {
+    clock.setSpeed(10);
+    open(false, 2048);
+    const auto stalled = join("stalled");
+    ASSERT_TRUE(eventually([&] {
+        stalled->send("RK");
+        return log().find("Timeout sending data, closing client") != std::string::npos;
+    }));
+    EXPECT_TRUE(logs("is Offline"));
+    EXPECT_TRUE(machineRuns());
+    EXPECT_FALSE(join()->await({1}).empty());
+}
+
+TEST_F(Remote, SinksInstalledWhileServingGoBehindTheServers) {
+    front.install(computer);
+    open();
+    auto client = join();
+    RemoteServer second(computer, clock, nullptr, nullptr);
+    int secondPort = freePort();
+    while (!second.open(secondPort, "", "", false, 0, false)) secondPort = freePort();
+    RemoteClient other(secondPort, "");
+    ASSERT_TRUE(other.logIn("other"));
+    EXPECT_TRUE(front.isFed());
+
+    successor.install(computer);
+    const int frames = front.frames;
+    const int samples = front.samples;
+    EXPECT_TRUE(successor.isFed());
+    peek(*client, 0);
+    EXPECT_FALSE(client->await({1}).empty());
+
+    server.close();
+    peek(other, 0);
+    EXPECT_FALSE(other.await({1}).empty());
+    second.close();
+    EXPECT_TRUE(successor.isFed());
+    EXPECT_EQ(std::pair(front.frames.load(), front.samples.load()), std::pair(frames, samples));
+}
+
+TEST_F(Remote, OpeningFailsCleanly) {
+    open();
+    RemoteServer second(computer, clock, nullptr, nullptr);
+    EXPECT_FALSE(second.open(port, "127.0.0.1", "", false, 0, false));
+    EXPECT_FALSE(second.open(freePort(), "localhost", "", false, 0, false));
+    EXPECT_FALSE(second.open(65536, "127.0.0.1", "", false, 0, false));
+    EXPECT_THAT(log(), HasSubstr("Can not bind port[" + std::to_string(port) + "] to adapter[127.0.0.1]"));
+
+    const auto client = join();
+    EXPECT_TRUE(server.open(port, "127.0.0.1", kPassword, false, 0, false)) << "on the port that it has just closed";
+    client->awaitClose();
+    EXPECT_FALSE(join()->await({1}).empty());
+}
+
+TEST_F(Remote, ClientsComeAndGoWhileTheServerClosesAndMachinesAreDeleted) {
+    front.install(computer);
+    clock.setSpeed(10);
+    for (int round = 0; round < 6; ++round) {
+        open(round % 2);
+        std::atomic<int> visits = 0;
+        std::atomic<bool> closed = false;
+        const auto visit = [&](unsigned seed) {
+            for (std::minstd_rand random(seed); !closed; ++visits) try {
+                    RemoteClient client(port, kPassword);
+                    if (random() % 4 == 0 || !client.logIn("visitor")) continue;
+                    for (const char* command : {"CS", "RE", "LK", "JY", "RM", "FI", "SA", "LD"}) {
+                        Bytes parameters(random() % 6);
+                        for (uint8_t& byte : parameters) byte = random() % 2 ? 8 : random() % 9;
+                        if (parameters.empty() || parameters[0] != 6) client.send(command, parameters);
+                    }
+                } catch (const std::runtime_error&) {  // the port is closed
+                }
+        };
+        std::array visitors = {std::async(std::launch::async, visit, round + 1),
+                               std::async(std::launch::async, visit, round + 100)};
+        EXPECT_TRUE(eventually([&] { return visits >= 20; }));
+        if (round == 4) drive.Dispose();
+        if (round == 5) {
+            computer.run();
+            computer.Dispose();
+            clock.Dispose();
+        }
+        server.close();
+        closed = true;
+        for (auto& visitor : visitors) visitor.get();
+        if (round < 5) {
+            computer.run();
+            EXPECT_TRUE(front.isFed());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelk::test
