@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -22,13 +23,11 @@ public:
         return true;
     }
 
-    /// As `ticks` calls of tick(), with `onCount` after each that counts.
-    template <class Function>
-    void skip(int ticks, Function onCount) {
-        for (timer_ += ticks; timer_ >= kTimerEnd; timer_ -= period()) {
-            count();
-            onCount();
-        }
+    /// Lets up to `limit` ticks pass in which UF4 does not count, and gives their number.
+    int skipIdleTicks(int limit) {
+        const int ticks = std::min(limit, kTimerEnd - 1 - timer_);
+        timer_ += ticks;
+        return ticks;
     }
 
     /// A flux change starts a cell, which is how the clock follows the disc.
@@ -46,9 +45,16 @@ public:
     bool inFirstCell() const { return counter_ < kCountsPerCell; }
     bool isWeakBit() const { return overflow_ && inFirstCell() && qb(); }
 
-    // The ticks that pass before the one in which QB does so, unless a flux change comes first.
-    int ticksBeforeQbChanges() const { return ticksBeforeQb(kCountsPerCell / 2); }
-    int ticksBeforeQbRises() const { return ticksBeforeQb(kCountsPerCell); }
+    /// QB falls so many ticks after it rose, and rises so many after it fell or a flux change came.
+    int halfCellTicks() const { return kCountsPerCell / 2 * (kTimerEnd - timerStart_); }
+    bool isAtRise() const { return timer_ == timerStart_ && (counter_ & (kCountsPerCell - 1)) == kQb; }
+    /// From one rise of QB to the next, with or without a flux change between them.
+    void leapToNextRise(bool flux) {
+        const int counted = flux ? kQb : counter_ + kCountsPerCell;
+        overflow_ = (overflow_ && !flux) || counted > kCounterMask;
+        counter_ = counted & kCounterMask;
+        previous_ = counter_ - 1;
+    }
 
     void describeState(StateArchive& state) {
         state.child("DensityTimer", [this](StateArchive& timer) {
@@ -68,14 +74,6 @@ private:
     static constexpr int kCounterMask = 15;
     static constexpr int kCountsPerCell = 4;
     static constexpr int kQb = 2;
-
-    int period() const { return kTimerEnd - timerStart_; }
-
-    /// QB changes at every second count and rises at every fourth, starting with the count that reaches kQb.
-    int ticksBeforeQb(int everyCounts) const {
-        const int countsBetween = (kQb - 1 - counter_) & (everyCounts - 1);
-        return kTimerEnd - 1 - timer_ + countsBetween * period();
-    }
 
     void count() {
         overflow_ |= counter_ == kCounterMask;

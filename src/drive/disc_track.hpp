@@ -39,10 +39,13 @@ public:
 
     /// One tick of reading. It gives true when a cell begins that holds a flux change.
     bool readBit(HeadPosition& head) const {
-        if (head.bitTime > 0) {
-            --head.bitTime;
-            return false;
-        }
+        if (head.bitTime == 0) return beginCell(head);
+        --head.bitTime;
+        return false;
+    }
+
+    /// The tick in which the head comes to the next bit, which it gives.
+    bool beginCell(HeadPosition& head) const {
         head.bitTime = kSpeedZones[zoneAt(head.byte)].cellTicks;
         advance(head);
         return head.byte < size() && (data_[head.byte] & maskOf(head));

@@ -52,10 +52,12 @@ void DiscDriveMechanic1541G::insert(std::span<const uint8_t> g64) {
 
 void DiscDriveMechanic1541G::loadG64(std::span<const uint8_t> g64) {
     setDiscModified(false);
+    settle();
     disc_ = g64::read(g64, trace());
 }
 
 void DiscDriveMechanic1541G::formatEmpty() {
+    settle();
     disc_ = GcrDisc::blank();
     setDiscModified(true);
 }
@@ -87,6 +89,7 @@ void DiscDriveMechanic1541G::setStepper(uint8_t phase) {
 void DiscDriveMechanic1541G::setTrack(int halfTrack) {
     if (halfTrack < 0 || halfTrack >= GcrDisc::kMaxHalfTracks) return;
     report("Current Track", kCurrentTrack, static_cast<uint8_t>(halfTrack));
+    settle();
     currentTrack_ = halfTrack;
 }
 

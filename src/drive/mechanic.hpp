@@ -34,7 +34,7 @@ public:
     void clock() override {
         if (!motor_ || headMode_ == HeadMode::Idle) return;
         owedTicks_ += kTicksPerCycle;
-        if (owedTicks_ > quietTicks_) runTicks();
+        if (owedTicks_ >= dueTicks_) runTicks();
     }
 
     /// Loads a G64 image and puts the head on half-track 0. No bytes take the disc out.
@@ -82,19 +82,30 @@ private:
 
     // mechanic_ticks.cpp
     void runTicks();
+    void planLeap();
+    void leap();
     void settle();
-    int countQuietTicks() const;
+    void step();
     void tickBitClock();
     void readTick();
     void shiftBitIn();
+    void clearByteReady();
+    bool mustClearByteReady() const { return byteReady_ && bitCount_ != kBitsPerByte; }
     void setReadingSync(bool sync);
     void writeTick();
     void shiftBitOut();
 
-    // In most ticks only counters run. Those are not stepped one by one but owed, and are made up for in one go
-    // when a tick is due in which more happens, or when someone needs the counters.
+    /// Between two bits that are read, only counters run. So those ticks are not stepped: where they end is worked
+    /// out beforehand, and they are owed until that time has come.
+    struct Leap {
+        int ticks = 0;  // 0 when none is planned
+        bool flux = false;
+        HeadPosition head;
+    };
+
     int owedTicks_ = 0;
-    int quietTicks_ = 0;  // so many may be owed
+    int dueTicks_ = 1;  // with so many owed, something happens
+    Leap leap_;
 
     bool motor_ = false;
     HeadMode headMode_ = HeadMode::Idle;

@@ -1,6 +1,7 @@
 // The read and write electronics, at 16 MHz.
 
 #include <algorithm>
+#include <utility>
 
 #include "drive/mechanic.hpp"
 
@@ -14,34 +15,66 @@ constexpr uint32_t kSyncBits = 0x3FF;
 
 void DiscDriveMechanic1541G::runTicks() {
     do {
-        settle();
-        --owedTicks_;
-        if (headMode_ == HeadMode::Read) {
-            readTick();
+        if (dueTicks_ == leap_.ticks) [[likely]] {
+            leap();
+            planLeap();
+        } else if (leap_.ticks > 0) {
+            dueTicks_ = leap_.ticks;
+            clearByteReady();
         } else {
-            writeTick();
+            step();
+            planLeap();
         }
-        quietTicks_ = countQuietTicks();
-    } while (owedTicks_ > quietTicks_);
+    } while (owedTicks_ >= dueTicks_);
 }
 
-/// Makes up for the quiet ticks that are owed. The next tick is then stepped in full, so whatever
-/// countQuietTicks() went by may be changed.
+/// Looks ahead from one rise of QB to the next. The one signal that can fall between them is the end of byte ready.
+inline void DiscDriveMechanic1541G::planLeap() {
+    if (headMode_ != HeadMode::Read || !bitClock_.isAtRise() || trace().isOn(Module::Global, TraceLevel::Debug)) return;
+
+    const int halfCell = bitClock_.halfCellTicks();
+    HeadPosition head = head_;
+    int rise = 2 * halfCell;
+    int nextCell = head.bitTime + 1;
+    bool flux = false;
+    // No cell is as short as half of another, so the rise that follows a flux change ends the search.
+    for (; nextCell <= rise; nextCell += head.bitTime + 1) {
+        flux = track().beginCell(head);
+        rise = flux ? nextCell + halfCell : rise;
+    }
+    head.bitTime = nextCell - rise - 1;
+
+    leap_ = {rise, flux, head};
+    dueTicks_ = rise;
+    // A flux change makes QB fall early. In the very tick in which QB falls anyway, it hides that edge.
+    if (mustClearByteReady() && !(flux && rise == 2 * halfCell)) dueTicks_ = std::min(halfCell, rise - halfCell);
+}
+
+inline void DiscDriveMechanic1541G::leap() {
+    owedTicks_ -= std::exchange(leap_.ticks, 0);
+    dueTicks_ = 1;
+    head_ = leap_.head;
+    bitClock_.leapToNextRise(leap_.flux);
+    ud2Input_ = bitClock_.inFirstCell();
+    shiftBitIn();
+}
+
+/// Gives up a leap and steps the ticks that are owed. This comes before the counters are looked at, and before any
+/// change of what the leap was planned on: the track, the density or the head mode.
 void DiscDriveMechanic1541G::settle() {
-    const int ticks = std::min(owedTicks_, quietTicks_);
-    owedTicks_ -= ticks;
-    quietTicks_ = 0;
-    if (headMode_ == HeadMode::Read) head_.bitTime -= ticks;
-    bitClock_.skip(ticks, [this] {
-        if (bitClock_.takeQbChange()) ud2Input_ = bitClock_.inFirstCell();
-    });
+    if (std::exchange(leap_.ticks, 0) == 0) return;
+    dueTicks_ = 1;
+    while (owedTicks_ > 0) step();
 }
 
-/// A tick is quiet when it sends no signal, shifts no bit, logs nothing and does not look at the disc.
-int DiscDriveMechanic1541G::countQuietTicks() const {
-    if (trace().isOn(Module::Global, TraceLevel::Debug)) return 0;
-    if (headMode_ == HeadMode::Write) return bitClock_.ticksBeforeQbChanges();
-    return std::min(head_.bitTime, byteReady_ ? bitClock_.ticksBeforeQbChanges() : bitClock_.ticksBeforeQbRises());
+void DiscDriveMechanic1541G::step() {
+    --owedTicks_;
+    if (headMode_ == HeadMode::Read) {
+        readTick();
+    } else {
+        owedTicks_ -= bitClock_.skipIdleTicks(owedTicks_);
+        writeTick();
+    }
 }
 
 inline void DiscDriveMechanic1541G::tickBitClock() {
@@ -58,16 +91,20 @@ inline void DiscDriveMechanic1541G::readTick() {
     ud2Input_ = bitClock_.inFirstCell();
     if (bitClock_.qb()) {
         shiftBitIn();
-    } else if (byteReady_ && bitCount_ != kBitsPerByte) {
-        ZELK_DEBUG(trace(), Module::Global, "%s Byte Clear", trackName().c_str());
-        byteReady_ = false;
-        notifyOutput("Byte Ready (Clear)", kByteReady, 0, 1);
+    } else if (mustClearByteReady()) {
+        clearByteReady();
     }
+}
+
+void DiscDriveMechanic1541G::clearByteReady() {
+    ZELK_DEBUG(trace(), Module::Global, "%s Byte Clear", trackName().c_str());
+    byteReady_ = false;
+    notifyOutput("Byte Ready (Clear)", kByteReady, 0, 1);
 }
 
 inline void DiscDriveMechanic1541G::shiftBitIn() {
     ud2_ = ud2_ << 1 | ud2Input_;
-    bitCount_ = bitCount_ % kBitsPerByte + 1;
+    bitCount_ = (bitCount_ & (kBitsPerByte - 1)) + 1;
     lastReadByte_ = static_cast<uint8_t>(ud2_);
     ZELK_DEBUG(trace(), Module::Global, "UF4.QB() Bit[%s] -> UE3[%d] UD2[0x%03X]", ud2Input_ ? "1" : "0", bitCount_,
                ud2_ & kSyncBits);

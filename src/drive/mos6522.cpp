@@ -1,6 +1,8 @@
 #include "drive/mos6522.hpp"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace zelk {
 namespace {
@@ -21,6 +23,7 @@ const MOS6522::Traits MOS6522::kTraitsB = {
 // clang-format on
 
 void MOS6522::describeState(StateArchive& state) {
+    settle();
     state.field("IER", ier_);
     state.field("IFR", ifr_);
     state.field("PCR", pcr_);
@@ -45,7 +48,6 @@ void MOS6522::describeState(StateArchive& state) {
     state.field("Counter1", counter1_);
     state.field("Counter2", counter2_, {0, kMaxCount});
     state.field("PB7state", carried_.pb7State);
-    notePulseModes();
 }
 
 const char* MOS6522::getAddressDescription(uint32_t address, bool forWrite) const {
@@ -64,6 +66,7 @@ const char* MOS6522::getAddressDescription(uint32_t address, bool forWrite) cons
 
 uint8_t MOS6522::readRegister(ViaRegister reg) {
     using enum ViaRegister;
+    if (reg >= Timer1Low && reg <= Timer2High) settle();
     switch (reg) {
         case PortB: return readPort(b_);
         case PortA:
@@ -87,6 +90,7 @@ uint8_t MOS6522::readRegister(ViaRegister reg) {
 
 void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {
     using enum ViaRegister;
+    if (reg >= Timer1Low) settle();
     switch (reg) {
         case PortB: return writePort(b_, value);
         case PortA:
@@ -194,14 +198,9 @@ uint8_t MOS6522::flagsClearedByPort(const Side& side) const {
 void MOS6522::writePcr(uint8_t value) {
     ZELK_VERBOSE(trace(), Module::Via, "Set PCR $%02X", value);
     pcr_ = value;
-    notePulseModes();
     for (Side* side : {&a_, &b_}) {
         if (c2Mode(*side) >= C2Mode::Low) driveC2(*side, c2Mode(*side) == C2Mode::High, side->traits.fixedSignal);
     }
-}
-
-void MOS6522::notePulseModes() {
-    pulsing_ = c2Mode(a_) == C2Mode::Pulse || c2Mode(b_) == C2Mode::Pulse;
 }
 
 void MOS6522::driveC2(Side& side, bool level, const char* signalName) {
@@ -230,13 +229,37 @@ void MOS6522::setC2Input(Side& side, bool level) {
     side.c2 = level;
 }
 
-void MOS6522::endPulses() {
+// Timers
+
+void MOS6522::stepCycle() {
+    countDown(std::exchange(plannedCycles_, 0) + 1);
+    quietCycles_ = 0;
+    if (counter1_ < 0) timer1Underflow();
+    if (counter2_ < 0) timer2Underflow(kMaxCount - 1);
     for (Side* side : {&a_, &b_}) {
         if (side->c2 && c2Mode(*side) == C2Mode::Pulse) driveC2(*side, false, side->traits.pulsedSignal);
     }
+    quietCycles_ = plannedCycles_ = countQuietCycles();
 }
 
-// Timers
+int32_t MOS6522::countQuietCycles() const {
+    if (c2Mode(a_) == C2Mode::Pulse || c2Mode(b_) == C2Mode::Pulse) return 0;
+    const int32_t timer2 = acr_ & kTimer2CountsPulses ? kMaxCount : counter2_;
+    // A timer 1 that was never given a latch underflows in every cycle, which only sets a flag that is set already.
+    const bool timer1Idles = timer1Latch() == 0 && (ifr_ & kFlagTimer1) && !(acr_ & kTimer1DrivesPB7);
+    return timer1Idles ? timer2 : std::clamp(counter1_, 0, timer2);
+}
+
+/// Brings the counters up to date. The next cycle is then stepped, so any register may be changed.
+void MOS6522::settle() {
+    countDown(std::exchange(plannedCycles_, 0) - std::exchange(quietCycles_, 0));
+}
+
+void MOS6522::countDown(int32_t cycles) {
+    // Without a latch timer 1 is never brought back up, so it has to be able to wrap.
+    counter1_ = static_cast<int32_t>(static_cast<uint32_t>(counter1_) - cycles);
+    if (!(acr_ & kTimer2CountsPulses)) counter2_ -= cycles;
+}
 
 void MOS6522::startTimer1(uint8_t high) {
     timer1LatchHigh_ = high;

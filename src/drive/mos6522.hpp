@@ -47,16 +47,8 @@ public:
     void writeRegister(ViaRegister reg, uint8_t value);
 
     void clock() override {
-        // With a latch of 0 timer 1 is never brought back up, so it has to be able to wrap.
-        counter1_ = static_cast<int32_t>(static_cast<uint32_t>(counter1_) - 1);
-        if (counter1_ < 0) [[unlikely]] {
-            timer1Underflow();
-        }
-        if (!(acr_ & kTimer2CountsPulses) && --counter2_ < 0) [[unlikely]] {
-            timer2Underflow(kMaxCount - 1);
-        }
-        if (pulsing_) [[unlikely]] {
-            endPulses();
+        if (--quietCycles_ < 0) [[unlikely]] {
+            stepCycle();
         }
     }
 
@@ -129,11 +121,14 @@ private:
     C2Mode c2Mode(const Side& side) const { return static_cast<C2Mode>(pcr_ >> (side.traits.pcrShift + 1) & 7); }
     uint8_t flagsClearedByPort(const Side& side) const;
     void writePcr(uint8_t value);
-    void notePulseModes();
     void driveC2(Side& side, bool level, const char* signalName);
     void setC1Input(Side& side, bool level);
     void setC2Input(Side& side, bool level);
-    void endPulses();
+
+    void stepCycle();
+    int32_t countQuietCycles() const;
+    void settle();
+    void countDown(int32_t cycles);
 
     int32_t timer1Latch() const { return timer1LatchHigh_ << 8 | timer1LatchLow_; }
     void startTimer1(uint8_t high);
@@ -147,10 +142,14 @@ private:
     void clearFlagsByRead(uint8_t flags);
     void updateInterrupt();
 
+    // Cycles in which the counters only count are not stepped. They are taken off in one go, when they are over or
+    // when the timers' registers are used.
+    int32_t quietCycles_ = 0;  // still to come
+    int32_t plannedCycles_ = 0;
+
     int32_t counter1_ = 0;
     int32_t counter2_ = 0;
     uint8_t acr_ = 0;
-    bool pulsing_ = false;  // the PCR has a side in pulse mode
     uint8_t pcr_ = 0;
     uint8_t ier_ = 0;
     uint8_t ifr_ = 0;
