@@ -237,6 +237,14 @@ public:
     /// Gives the mode before. `None` changes nothing. Before the window is ready it chooses the first view.
     DisplayMode SetViewMode(DisplayMode displayMode);
 
+    /// A preset (".z3d") holds the camera and the groups of the four layers that `Screen3D` and `Screen3DEdit` show;
+    /// those views need the computer's layered render mode. Both calls remember the file, whatever they give: it is
+    /// read whenever one of those views is entered from another kind, and written whenever they are left for one.
+    /// Entering a view brings back that view's own camera. False when the file cannot be read or written, or the
+    /// window is not ready.
+    bool LoadPreset(const std::string& presetFileName);
+    bool SavePreset(const std::string& presetFileName);
+
     /// Gives 0, or the error number and an empty map; -1 without a window. An empty name stands for the map that a
     /// window starts with, which has no letters, and gives 1. See also kUsKeyboardMapping.
     int LoadKeyboardMapping(const std::string& fileName);

@@ -135,6 +135,7 @@ bool DirectXWindow::becomeReady(Parts& parts) {
     if (state() != State::Opening) return false;
 
     parts_ = &parts;
+    parts.renderer.loadPreset(firstPreset_);
     SetViewMode(firstViewMode_);
     ZelkRuntime::setFrameSink(&frames_);
     noteRect(rect);
@@ -234,6 +235,18 @@ void DirectXWindow::SetViewMode(ViewModes mode) {
     if (!parts_) return;
     parts_->controls.SetViewMode(mode);
     viewMode_ = mode;
+}
+
+bool DirectXWindow::LoadPreset(const std::string& path) {
+    const std::lock_guard lock(renderMutex_);
+    firstPreset_ = path;
+    return parts_ && parts_->renderer.loadPreset(path);
+}
+
+bool DirectXWindow::SavePreset(const std::string& path) {
+    const std::lock_guard lock(renderMutex_);
+    firstPreset_ = path;
+    return parts_ && parts_->renderer.savePreset(path);
 }
 
 int DirectXWindow::LoadKeyboardMapping(const char* path) {

@@ -44,6 +44,9 @@ public:
     void SetViewMode(ViewModes mode);
     ViewModes GetViewMode() const { return viewMode_; }
 
+    bool LoadPreset(const std::string& path);
+    bool SavePreset(const std::string& path);
+
     int LoadKeyboardMapping(const char* path);
     void SetJoystick1(int mode);
     void SetJoystick2(int mode);
@@ -87,6 +90,7 @@ private:
     std::recursive_mutex renderMutex_;
     Parts* parts_ = nullptr;  ///< Set while the window is ready.
     ViewModes firstViewMode_ = ViewModes::Models2D;
+    std::string firstPreset_;
 
     mutable std::mutex stateMutex_;
     std::condition_variable stateChanged_;

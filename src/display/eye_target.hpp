@@ -12,6 +12,7 @@ namespace zelk {
 struct StillScene {
     SceneTransform transform;
     std::optional<DeskState> desk;
+    uint64_t layersRevision = 0;  ///< 0 without layers.
 
     bool operator==(const StillScene&) const = default;
 };

@@ -31,17 +31,20 @@ void FrameHandOver::setViewMode(ViewModes mode) {
     layers_.setSuspended(!showsLayers(mode));
 }
 
-void FrameHandOver::FrameEnd(int width, int, int stride, const uint8_t* planes) {
+void FrameHandOver::FrameEnd(int width, int lines, int stride, const uint8_t* planes) {
     skipLayerFrame_ = !skipLayerFrame_;
     if (skipLayerFrame_) return;
 
+    // An NTSC frame ends before the layers do, and its planes hold nothing of use below its last line.
+    const int rows = std::clamp(lines - kFirstLayerLine, 0, kLayerHeight);
     handOver<LayerTextureBuffer>(layers_, kLayerWidth, kLayerHeight, [&](LayerTextureBuffer& buffer) {
         for (int layer = 0; layer < kLayerCount; ++layer) {
             const uint8_t* source = planes + layer * kPlaneSize + kFirstLayerLine * stride + kFirstLayerColumn;
-            for (int row = 0; row < kLayerHeight; ++row) {
+            for (int row = 0; row < rows; ++row) {
                 std::copy_n(source + row * stride, std::min(width, kLayerWidth),
                             buffer.GetData(layer).begin() + row * kLayerWidth);
             }
+            std::ranges::fill(buffer.GetData(layer).subspan(rows * kLayerWidth), kNoLayerPixel);
         }
     });
 }

@@ -144,6 +144,9 @@ constexpr int kLayerCount = 4;
 constexpr int kLayerWidth = 400;
 constexpr int kLayerHeight = 250;
 
+/// The colour index that stands for nothing in a layer.
+constexpr uint8_t kNoLayerPixel = 16;
+
 /// A picture of 0xAARRGGBB pixels.
 using ScreenTextureBuffer = FrameBuffer<uint32_t, 1>;
 using ScreenTextureManager = FramePool<ScreenTextureBuffer>;

@@ -50,6 +50,7 @@ OnScreenMenu::OnScreenMenu(RenderWindow& renderer, ViewSwitcher& views, const Te
       clientSize_(clientSize) {
     int simple3D = 0;
     simple3D_ = getConfigurationBool(configuration_, kSimple3DKey, &simple3D) && simple3D;
+    renderer_.setSimple3D(simple3D_);
 }
 
 void OnScreenMenu::toggle() {
@@ -83,6 +84,7 @@ void OnScreenMenu::changeMenuItemValue(int direction) {
     const MenuLine& line = kLines[selection_];
     if (line.item == Item::Simple3D) {
         simple3D_ = !simple3D_;
+        renderer_.setSimple3D(simple3D_);
         setConfigurationBool(configuration_, kSimple3DKey, simple3D_);
         return;
     }

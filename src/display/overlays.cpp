@@ -25,6 +25,12 @@ void drawStatistics(OverlayCanvas& canvas, const FrameStatistics& statistics) {
                     formatText("OUT %d  IN %d ", statistics.averageRendered(), statistics.averageFresh()));
 }
 
+void drawEditStatus(OverlayCanvas& canvas, const EditStatus& lines) {
+    for (int i = 0; i < std::ssize(lines); ++i) {
+        canvas.drawText(TextFormat::Large, brushes::kWhite, 5, 40.0f + 20 * i, i < 2 ? 600 : 400, lines[i]);
+    }
+}
+
 void drawHelp(OverlayCanvas& canvas, const Texts& texts, HelpPage page) {
     constexpr float kFirstRow = 200;
     constexpr float kRowHeight = 12;

@@ -7,6 +7,8 @@
 #include "display/desk/desk_scene.hpp"
 #include "display/display_modes.hpp"
 #include "display/eye_target.hpp"
+#include "display/layers/layer_preset.hpp"
+#include "display/layers/layer_view.hpp"
 #include "display/overlays.hpp"
 
 namespace zelk {
@@ -16,6 +18,7 @@ using platform::RenderTarget;
 struct RenderWindow::Device {
     CurvedScreen screen;
     DeskScene desk;
+    LayerView layers;
     OverlayCanvas canvas;
 };
 
@@ -55,6 +58,8 @@ void RenderWindow::Render(RenderEye eye, const Frames& frames) {
     EyeTarget& target = *eyes_[static_cast<int>(eye)];
     if (showDiagnostics_) {
         target.beginScene();
+    } else if (show3D_ && frames.layers) {
+        drawLayers(eye, target, *frames.layers);
     } else {
         drawScreen(eye, target, frames.picture.get());
     }
@@ -78,9 +83,18 @@ void RenderWindow::drawScreen(RenderEye eye, EyeTarget& target, const ScreenText
     }
 }
 
+void RenderWindow::drawLayers(RenderEye eye, EyeTarget& target, const LayerTextureBuffer& frame) {
+    const uint64_t revision = device_->layers.update(frame, layerEditor_, {.simple = simple3D_, .showEdit = showEdit_});
+    const StillScene scene{transformFor(eye), std::nullopt, revision};
+    if (target.holds(scene)) return;
+    target.beginScene(scene);
+    device_->layers.draw(scene.transform);
+}
+
 void RenderWindow::drawOverlay(OverlayCanvas& canvas) const {
     if (menuSelection_ >= 0) drawMenu(canvas, menuLines_, menuSelection_);
     if (showStat_) drawStatistics(canvas, statistics_);
+    if (showEdit_) drawEditStatus(canvas, formatEditStatus(layerEditor_, texts_));
     if (showHelp_) {
         drawHelp(canvas, texts_,
                  showEdit_          ? HelpPage::Editor
@@ -104,6 +118,23 @@ void RenderWindow::Present(bool newFrame) {
 
 const RenderTarget& RenderWindow::picture(RenderEye eye) const {
     return eyes_[static_cast<int>(eye)]->picture();
+}
+
+void RenderWindow::setShow3D(bool on) {
+    if (std::exchange(show3D_, on) != on) on ? loadPreset(presetPath_) : savePreset(presetPath_);
+}
+
+bool RenderWindow::loadPreset(const std::string& path) {
+    presetPath_ = path;
+    if (!show3D_) return canReadPreset(path);
+    const bool wasRead = readPreset(path, layerEditor_.layers(), world_);
+    layerEditor_.copySelectedGroup();
+    return wasRead;
+}
+
+bool RenderWindow::savePreset(const std::string& path) {
+    presetPath_ = path;
+    return writePreset(path, layerEditor_.layers(), world_);
 }
 
 void RenderWindow::showMenu(std::vector<std::string> lines, int selection) {

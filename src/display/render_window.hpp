@@ -9,6 +9,7 @@
 #include "display/desk/model_keyboard.hpp"
 #include "display/frame_pool.hpp"
 #include "display/frame_statistics.hpp"
+#include "display/layers/layer_editor.hpp"
 #include "display/projection.hpp"
 #include "display/texts.hpp"
 #include "platform/graphics/render_target.hpp"
@@ -55,7 +56,8 @@ public:
 
     WorldPlacement& world() { return world_; }
 
-    void setShow3D(bool on) { show3D_ = on; }
+    /// Switching the layers on reads the remembered preset, and switching them off writes it.
+    void setShow3D(bool on);
     bool getShow3D() const { return show3D_; }
     void setShowModels(bool on) { showModels_ = on; }
     void setShowEdit(bool on) { showEdit_ = on; }
@@ -63,6 +65,14 @@ public:
     void setShowStat(bool on) { showStat_ = on; }
     bool getShowStat() const { return showStat_; }
     bool toggleHelp() { return showHelp_ = !showHelp_; }
+
+    LayerEditor& layerEditor() { return layerEditor_; }
+    void setSimple3D(bool simple) { simple3D_ = simple; }
+
+    /// Both remember the path, and give false when the file cannot be used. While the layers are off, a preset is only
+    /// checked, and read when they come on.
+    bool loadPreset(const std::string& path);
+    bool savePreset(const std::string& path);
 
     /// A negative selection hides the menu.
     void showMenu(std::vector<std::string> lines, int selection);
@@ -84,6 +94,7 @@ private:
     bool showsDesk() const { return showModels_ && !show3D_ && !showDiagnostics_; }
     KeySet hoveredKeys(RenderEye eye) const;
     void drawScreen(RenderEye eye, EyeTarget& target, const ScreenTextureBuffer* picture);
+    void drawLayers(RenderEye eye, EyeTarget& target, const LayerTextureBuffer& frame);
     void drawOverlay(OverlayCanvas& canvas) const;
 
     platform::Window& window_;
@@ -107,6 +118,10 @@ private:
     std::vector<std::string> menuLines_;
     int menuSelection_ = -1;
     FrameStatistics statistics_;
+
+    LayerEditor layerEditor_;
+    std::string presetPath_;
+    bool simple3D_ = false;
 
     DriveLights driveLights_;
     ModelKeyboard modelKeyboard_;

@@ -81,6 +81,16 @@ RenderWindow3D::DisplayMode RenderWindow3D::SetViewMode(DisplayMode displayMode)
     return previous;
 }
 
+bool RenderWindow3D::LoadPreset(const std::string& presetFileName) {
+    const auto window = m_pDirectXWindow->get();
+    return window && window->LoadPreset(presetFileName);
+}
+
+bool RenderWindow3D::SavePreset(const std::string& presetFileName) {
+    const auto window = m_pDirectXWindow->get();
+    return window && window->SavePreset(presetFileName);
+}
+
 int RenderWindow3D::LoadKeyboardMapping(const std::string& fileName) {
     const auto window = m_pDirectXWindow->get();
     if (!window) return -1;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "display/layers/edit_keys.hpp"
 #include "display/render_window.hpp"
 #include "host/keyboard/keyboard_manager.hpp"
 #include "platform/keys/virtual_keys.hpp"
@@ -85,9 +86,12 @@ void WindowControls::handle(const platform::KeyEvent& event) {
     } else if (!event.down) {
         // Whoever has the keys now, one that went down on the computer must come up there.
         onKey(event);
+        sendEditKeyUp(renderer_.layerEditor(), event.key);
     } else if (menu_.isOpen()) {
         menu_.keyDown(event.key);
-    } else if (!editKeys_) {
+    } else if (editKeys_) {
+        sendEditKeyDown(renderer_.layerEditor(), event.key, isKeyDown(vk::kShift));
+    } else {
         onKey(event);
     }
 }
