@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "display/render_window.hpp"
+#include "display/view_store.hpp"
+#include "host/keyboard/keyboard_manager.hpp"
+#include "support/virtual_display.hpp"
+
+namespace zelk {
+namespace {
+
+using test::Image;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+class RendererTest : public testing::Test {
+protected:
+    void start(bool stereo) {
+        renderer.emplace(window, stereo, false, keyboard, texts);
+        renderer->InitDevice();
+    }
+
+    /// A black picture whose left half has that colour.
+    void supply(uint32_t colour) {
+        const auto picture = std::make_shared<ScreenTextureBuffer>(400, 2);
+        for (int i = 0; i < 800; ++i) picture->GetData()[i] = i % 400 < 200 ? colour : 0;
+        picture->frameNumber = frames.picture ? frames.picture->frameNumber + 1 : 1;
+        frames.picture = picture;
+    }
+
+    Image render(RenderEye eye = RenderEye::Left) {
+        renderer->Render(eye, frames);
+        Image image{kWidth, kHeight, std::vector<uint32_t>(kWidth * kHeight)};
+        renderer->picture(eye).readPixels(image.pixels);
+        return image;
+    }
+
+    test::VirtualDisplay display;
+    Texts texts{"en"};
+    platform::Window window{"renderer", {0, 0, kWidth, kHeight}, false};
+    KeyboardManager keyboard{0};
+    std::optional<RenderWindow> renderer;
+    Frames frames;
+};
+
+TEST_F(RendererTest, EyesMeetAtTheScreenPlaneAndCrossInFrontOfIt) {
+    start(true);
+    renderer->setShowModels(false);
+    renderer->setStereoParameters({.eyeDistance = 2, .viewerDistance = 40, .strength = 100, .scale = 20});
+    supply(0xFFFFFF);
+    const auto edgeFor = [&](RenderEye eye) {
+        const Image row = render(eye).crop(0, kHeight / 2, kWidth, 1);
+        return static_cast<int>(row.pixels.rend() - std::find(row.pixels.rbegin(), row.pixels.rend(), 0xFFFFFFu));
+    };
+
+    // Each eye is sheared by a tenth of half the width, times (depth - 2) / depth.
+    for (const auto& [depth, parallax] : {std::pair(1.0f, -80), {2.0f, 0}, {4.0f, 40}}) {
+        renderer->world().translation.z = depth - 1 + 0.18f;
+        EXPECT_NEAR(edgeFor(RenderEye::Right) - edgeFor(RenderEye::Left), parallax, 1) << depth;
+    }
+}
+
+TEST_F(RendererTest, KeptDeskLooksLikeOneDrawnAfresh) {
+    start(false);
+    renderer->world() = ViewStore(0, false)[ViewModes::Models2D].world;
+    supply(0xFF0000);
+    Image before = render();
+
+    const std::function<void()> changes[] = {
+        [&] { supply(0x00FF00); },
+        [&] { keyboard.SetCbmKeyState(keyDesc.back().code, true); },
+        [&] {
+            renderer->setMousePosition({371, 472});
+        },
+        [&] { renderer->Notify(ZELK_INFO_MOTOR, true); },
+        [&] { renderer->toggleHelp(); },
+        [&] { renderer->toggleHelp(); },
+        [&] { renderer->world().rotation.y += 0.5f; },
+        [&] { supply(0x0000FF); },
+        [&] { renderer->setShowModels(false); },
+    };
+    for (const auto& change : changes) {
+        change();
+        const Image after = render();
+        EXPECT_FALSE(after == before) << &change - changes;
+        EXPECT_TRUE(render() == after) << &change - changes;
+        renderer->Resize(-1);
+        EXPECT_TRUE(render() == after) << &change - changes;
+        before = after;
+    }
+}
+
+}  // namespace
+}  // namespace zelk
