@@ -62,14 +62,23 @@ void Envelope::clockThroughSteps(uint32_t clocks) {
         if (clocks < untilStep) break;
         clocks -= untilStep;
         rateCounter_ = 0;
-        switch (phase_) {
-            case Phase::Off: clocks %= ratePeriod_; break;  // only the gate ends this phase
-            case Phase::Attack: rise(); break;
-            default: fall(); break;
+        if (isAtRest()) {
+            const uint32_t steps = 1 + clocks / ratePeriod_;
+            if (phase_ != Phase::Off) exponentialCounter_ = (exponentialCounter_ + steps) % exponentialPeriod_;
+            clocks %= ratePeriod_;
+            break;
         }
+        phase_ == Phase::Attack ? rise() : fall();
     }
     rateCounter_ += clocks;
     if (rateCounter_ > kLastRateCount) rateCounter_ = (rateCounter_ - 1) % kLastRateCount + 1;
+}
+
+/// Whether, until the next register write, no step can change anything but the counters.
+inline bool Envelope::isAtRest() const {
+    if (phase_ != Phase::Sustain) return phase_ == Phase::Off;
+    const uint32_t period = exponentialPeriodFrom(level_);
+    return level_ != 0 && level_ <= sustainLevel_ && (period == 0 || period == exponentialPeriod_);
 }
 
 void Envelope::rise() {

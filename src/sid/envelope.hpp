@@ -44,6 +44,7 @@ private:
 
     void setRate(uint8_t& index, uint8_t rate, const char* name);
     void clockThroughSteps(uint32_t clocks);
+    bool isAtRest() const;
     void rise();
     void fall();
     void logPhase(const char* name) const;
