@@ -50,7 +50,6 @@ public:
     void setNTSC(bool ntsc) { ntsc_ = ntsc; }
     uint8_t getDeviceNumber() const { return deviceNumber_; }
 
-    SerialBus* getSerialBus() const { return serialBus_; }
     /// Leaves the bus for good, before either is destroyed. The drive runs on with nothing at the end of its cable.
     void disconnect();
 

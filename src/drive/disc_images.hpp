@@ -12,10 +12,10 @@ namespace zelk {
 
 class DiscDrive1541;
 
-/// An image that goes into a drive. The drive works on a copy, so either may outlive the other.
+/// An image that goes into a drive. The drive works on a copy, which stays in it when the image is destroyed.
 class DiscImage : public IDisc {
 public:
-    /// Without a drive the image is never inserted.
+    /// Only resetEntry uses the drive. Without one the image is never inserted.
     DiscImage(std::vector<uint8_t> bytes, std::string_view name, DiscDrive1541* drive)
         : bytes_(std::move(bytes)), name_(name), drive_(drive) {}
 
@@ -24,10 +24,6 @@ public:
     const char* nextEntry() override { return nullptr; }
     InjectResult injectEntry(int, NativeMemory&) override { return {}; }
     bool isValid() const override { return !bytes_.empty(); }
-
-    DiscDrive1541* getDrive() const { return drive_; }
-    /// To be called before the drive is destroyed.
-    void forgetDrive() { drive_ = nullptr; }
 
 private:
     virtual std::vector<uint8_t> asG64(std::span<const uint8_t> bytes) const = 0;
