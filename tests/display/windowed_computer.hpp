@@ -31,7 +31,8 @@ struct WindowedComputer : VirtualDisplay, CroppingReceiver, ClockedComputer {
     /// Stands for drive 8, whose handle the window only compares.
     static constexpr uint64_t kDrive8 = 8;
 
-    WindowedComputer() { computer.setRenderer(this); }
+    WindowedComputer() : WindowedComputer(romPath("kernal")) {}
+    explicit WindowedComputer(const std::string& kernal) : ClockedComputer(kernal) { computer.setRenderer(this); }
     ~WindowedComputer() override { clock.stopSystemClock(); }
 
     /// Opens the window, in place of the last one, with the keyboard focus and the US key map.
