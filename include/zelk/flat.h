@@ -337,7 +337,7 @@ typedef void (*ZelkRowFunction)(uint64_t system, uint64_t context, int index, in
 
 /// It remembers the code that it has found from one listing to the next.
 ZELK_API uint64_t createDisassembler(uint64_t system);
-/// Reports a last CLEAR to the row function of the last listing.
+/// Reports CLEAR to the row function of the last listing.
 ZELK_API void freeDisassembler(uint64_t disassembler);
 /// Follows the code from `start`, and lists up to `end`: to the file, if one is named, and on this thread to the row
 /// function, if there is one, as START, an ENTRY for each row and DONE.

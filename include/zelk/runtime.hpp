@@ -294,7 +294,7 @@ public:
     int States() const { return states_; }
     /// The processor's instruction.
     const std::string& CPU() const { return cpu_; }
-    /// The colour index of each pixel put out.
+    /// The colour index of each graphics pixel.
     const std::vector<int>& Colors() const { return colors_; }
     /// The addresses that the video chip fetched.
     const std::vector<int>& Data() const { return data_; }
@@ -555,6 +555,7 @@ public:
     /// Raises the event of that state. `row` is needed for ENTRY.
     void onDisassemble(int index, State state, const MOS6502Disassembly* row = nullptr);
 
+    /// No listing raises this one: each repeats all that has been found so far, and begins anew with OnStart.
     Event<MOS6502Disassembler&> OnClear;
     Event<MOS6502Disassembler&> OnStart;
     Event<MOS6502Disassembler&, int, const MOS6502Disassembly&> OnEntry;

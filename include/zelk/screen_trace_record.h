@@ -6,7 +6,7 @@
 /// What happened in one half-cycle of one raster line. The texts are always terminated, and their colour letters are
 /// "#-RCPGBYo~r*+gb%" for the colours 0 to 15.
 typedef struct tagScreenBufferTrace {
-    char pixels[25];        ///< a colour letter for each pixel put out
+    char pixels[25];        ///< a colour letter for each graphics pixel
     char spritePixels[25];  ///< a colour letter for each sprite pixel that won
     uint32_t spriteMask;    ///< the sprite that won last
     uint32_t events;        ///< a bit for each event of the video chip

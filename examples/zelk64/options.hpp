@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zelk64 {
+
+struct Options {
+    std::string image;
+    std::string kernal = "/usr/share/open-roms/C64/kernal";
+    std::string basic = "/usr/share/open-roms/C64/basic";
+    std::string chargen = "/usr/share/open-roms/C64/chargen";
+    std::vector<std::string> dos;  ///< the two halves of the drive's ROM, or none
+    bool ntsc = false;
+    std::string text;  ///< with real line ends for Return
+    int frames = 250;
+    std::string screenshot = "zelk64.bmp";
+    bool headless = false;
+};
+
+/// The options, or the exit status when the help or an error has been printed.
+std::variant<Options, int> parseOptions(int argc, char** argv);
+
+}  // namespace zelk64
