@@ -32,6 +32,8 @@ public:
         keys_.openVirtualPort("out");
     }
 
+    void connectKeysToSynth() { synth_.openPort(0); }
+
     void play(const Messages& messages) {
         for (const Bytes& message : messages) keys_.sendMessage(&message);
     }
@@ -114,9 +116,11 @@ TEST_F(MidiTest, TheReceiverAndThe6850MayGoInEitherOrder) {
 }
 
 TEST_F(MidiTest, TheInputMayBeClosedUnderTheMachineLockWhileMessagesCome) {
-    const MachineGuard asInACallback;
-    instruments_->play(Messages(100, {0xF8}));
     receiver_->stopSend();
+    instruments_->connectKeysToSynth();
+    const MachineGuard asInACallback;
+    instruments_->play({{0xF8}});
+    ASSERT_TRUE(eventually([&] { return !instruments_->heard().empty(); })) << "so the receiver has it too";
     receiver_->stopReceive();
     EXPECT_EQ(receiver_->waitMidiEventState(), NoPortOpen);
 }

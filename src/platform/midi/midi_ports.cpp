@@ -4,6 +4,8 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace zelk::platform {
@@ -90,7 +92,25 @@ MidiError openPort(RtMidi* client, unsigned port, const char* ownName) {
 }  // namespace
 
 struct MidiInput::Connection {
-    Listener listener;
+    static void onMessage(double, std::vector<uint8_t>* message, void* connection) {
+        auto& self = *static_cast<Connection*>(connection);
+        const std::lock_guard lock(self.mutex);
+        if (self.listener && !message->empty()) self.listener->onMessage(*message);
+    }
+
+    static void onError(RtMidiError::Type, const std::string&, void* connection) {
+        auto& self = *static_cast<Connection*>(connection);
+        const std::lock_guard lock(self.mutex);
+        if (self.listener) self.listener->onError();
+    }
+
+    void setListener(std::optional<Listener> replacement) {
+        const std::lock_guard lock(mutex);
+        listener = std::move(replacement);
+    }
+
+    std::mutex mutex;  // held during a call of the listener
+    std::optional<Listener> listener;
     JackWatch watch;
     std::unique_ptr<RtMidiIn> client = connectToService<RtMidiIn>();
 };
@@ -100,25 +120,22 @@ std::vector<std::string> MidiInput::portNames() {
 }
 
 MidiInput::MidiInput(unsigned port, Listener listener) : connection_(std::make_unique<Connection>()) {
-    connection_->listener = std::move(listener);
     RtMidiIn* client = connection_->client.get();
     if (client) {
         client->ignoreTypes(false, false, false);
-        client->setCallback(
-            [](double, std::vector<uint8_t>* message, void* target) {
-                if (!message->empty()) static_cast<Listener*>(target)->onMessage(*message);
-            },
-            &connection_->listener);
+        client->setCallback(Connection::onMessage, connection_.get());
     }
     error_ = openPort(client, port, "in");
     if (error_ != MidiError::None) return;
-    client->setErrorCallback(
-        [](RtMidiError::Type, const std::string&, void* target) { static_cast<Listener*>(target)->onError(); },
-        &connection_->listener);
+    client->setErrorCallback(Connection::onError, connection_.get());
     connection_->watch.start(*client);
+    connection_->setListener(std::move(listener));
 }
 
-MidiInput::~MidiInput() = default;
+// JACK ends its thread by cancelling it, which must not happen inside the listener.
+MidiInput::~MidiInput() {
+    connection_->setListener(std::nullopt);
+}
 
 struct MidiOutput::Connection {
     bool failed = false;
