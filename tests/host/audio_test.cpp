@@ -5,6 +5,7 @@
 
 #include "host/clocked_computer.hpp"
 #include "host/ffmpeg_tools.hpp"
+#include "runtime/remote/remote_client.hpp"
 #include "zelk/host.hpp"
 
 namespace zelk::test {
@@ -135,6 +136,24 @@ TEST_F(AudioTest, AnythingMayGoWhileTheMachineWaitsForTheDevice) {
     clock.stopSystemClock();
     computer.Dispose();
     player->demoValue(1);
+}
+
+TEST_F(AudioTest, PlaysAndMayBeDestroyedBehindTheRemoteServer) {
+    slowDeviceDown("100");
+    RemoteServer server(computer, clock, nullptr, nullptr);
+    int port = 0;
+    ASSERT_TRUE(eventually([&] { return server.open(port = freePort(), "127.0.0.1", "secret", false, 0, true); }));
+    auto player = std::make_unique<AudioPlayerWrapper>(computer, kRate);
+    RemoteClient client(port, "secret");
+    ASSERT_TRUE(client.logIn("guest") && player->open());
+    playConcertA();
+    clock.startSystemClock();
+    ASSERT_TRUE(hasPlayed(1) && runsFor(2 * kCyclesPerBlock));
+
+    player.reset();
+    EXPECT_TRUE(runsFor(1000));
+    server.close();
+    EXPECT_TRUE(runsFor(1000));
 }
 
 TEST_F(AudioTest, ADestroyedPlayerLeavesItsSuccessorInPlace) {

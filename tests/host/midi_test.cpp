@@ -32,7 +32,14 @@ public:
         keys_.openVirtualPort("out");
     }
 
-    void connectKeysToSynth() { synth_.openPort(0); }
+    /// A connection takes effect a moment after it is made.
+    bool connectKeysToSynth() {
+        synth_.openPort(0);
+        return eventually([this] {
+            play({{0xFE}});
+            return !heard().empty();
+        });
+    }
 
     void play(const Messages& messages) {
         for (const Bytes& message : messages) keys_.sendMessage(&message);
@@ -117,10 +124,14 @@ TEST_F(MidiTest, TheReceiverAndThe6850MayGoInEitherOrder) {
 
 TEST_F(MidiTest, TheInputMayBeClosedUnderTheMachineLockWhileMessagesCome) {
     receiver_->stopSend();
-    instruments_->connectKeysToSynth();
+    ASSERT_TRUE(instruments_->connectKeysToSynth());
+    instruments_->play({{0xFF}});
+    stateWith(16 << 8);  // nothing else is on its way now
+
     const MachineGuard asInACallback;
     instruments_->play({{0xF8}});
-    ASSERT_TRUE(eventually([&] { return !instruments_->heard().empty(); })) << "so the receiver has it too";
+    ASSERT_TRUE(eventually([&] { return instruments_->heard().back() == Bytes{0xF8}; }))
+        << "so the receiver has it too";
     receiver_->stopReceive();
     EXPECT_EQ(receiver_->waitMidiEventState(), NoPortOpen);
 }
