@@ -12,7 +12,6 @@ namespace zelk::vic {
 /// A graphics pixel on its way out is a byte: a colour index, or the number of a background register, which is
 /// looked up only when the pixel leaves.
 inline constexpr uint8_t kFromRegister = 0x80;
-inline constexpr uint8_t kRegisterMask = 0x03;
 /// It covers the sprites that lie behind the graphics, and collides with sprites.
 inline constexpr uint8_t kForeground = 0x40;
 
@@ -21,13 +20,13 @@ using EightPixels = uint64_t;
 
 /// Free of branches and lookups, so that a loop over it vectorises.
 constexpr uint8_t colourOf(uint8_t pixel, const BackgroundColors& backgrounds) {
-    const uint8_t source = pixel & (kFromRegister | kRegisterMask);
-    uint8_t colour = pixel & kColourMask;
-    for (uint8_t index = 0; index <= kRegisterMask; ++index) {
-        const uint8_t background = backgrounds[index];
-        colour = source == (kFromRegister | index) ? background : colour;
-    }
-    return colour;
+    const auto where = [pixel](uint8_t bit, uint8_t set, uint8_t clear) -> uint8_t {
+        const uint8_t mask = (pixel & bit) == bit ? 0xFF : 0;
+        return clear ^ ((clear ^ set) & mask);
+    };
+    const uint8_t background =
+        where(2, where(1, backgrounds[3], backgrounds[2]), where(1, backgrounds[1], backgrounds[0]));
+    return where(kFromRegister, background, pixel & kColourMask);
 }
 
 /// Carries pixels from the graphics fetches to the output, which gives the horizontal scroll.

@@ -1,7 +1,5 @@
 #include "vic/graphics_unit.hpp"
 
-#include "vic/events.hpp"
-
 namespace zelk::vic {
 
 namespace {
@@ -86,10 +84,13 @@ void GraphicsUnit::enterDisplayState() {
     if (!std::exchange(displaying_, true)) record(trace_, Event::DisplayState);
 }
 
+inline uint8_t GraphicsUnit::read(uint16_t address, Event access) {
+    record(trace_, access, address);
+    return video_ ? video_->read(address) : kUnmappedByte;
+}
+
 uint8_t GraphicsUnit::readMatrix() {
-    const uint16_t address = bases_.screen + vc_;
-    record(trace_, Event::MatrixAccess, address);
-    return read(address);
+    return read(bases_.screen + vc_, Event::MatrixAccess);
 }
 
 uint8_t GraphicsUnit::readColourRam() {
@@ -116,37 +117,36 @@ void GraphicsUnit::earlyCAccess(uint16_t address, uint8_t data) {
     record(trace_, Event::EarlyMatrixAccess, address);
 }
 
-uint16_t GraphicsUnit::graphicsAddress(MatrixCell cell) const {
+inline uint8_t GraphicsUnit::readGraphicsByte() {
     const int first = fetches_.bitmap ? bases_.bitmap + vc_ * kCellBytes
-                                      : bases_.characters + (cell.video & fetches_.codeMask) * kCellBytes;
-    return (first + rc_) & fetches_.addressMask;
+                                      : bases_.characters + (matrixLine_[vmli_].video & fetches_.codeMask) * kCellBytes;
+    return read((first + rc_) & fetches_.addressMask, Event::GraphicsAccess);
 }
 
-uint16_t GraphicsUnit::idleAddress() const {
-    return bases_.bank + (registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset);
+inline uint8_t GraphicsUnit::readIdleByte() {
+    const int offset = registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset;
+    return read(bases_.bank + offset, Event::IdleAccess);
 }
 
 void GraphicsUnit::gAccess() {
+    uint8_t data = 0;
     MatrixCell cell;  // the idle state paints as if the matrix held zeros
-    uint16_t address = 0;
     if (displaying_) {
+        data = readGraphicsByte();
         cell = matrixLine_[vmli_];
-        address = graphicsAddress(cell);
         vc_ = (vc_ + 1) & kVcMask;
         vmli_ = (vmli_ + 1) & kVmliMask;
     } else {
-        address = idleAddress();
+        data = readIdleByte();
     }
-    const EightPixels pixels = paint(mode_, read(address), cell);
+    const EightPixels pixels = paint(mode_, data, cell);
     delayLine_.push(pixels);
-
     if (trace_.isScreenTraceOn()) [[unlikely]] {
-        record(trace_, displaying_ ? Event::GraphicsAccess : Event::IdleAccess, address);
         recordPixels(pixels);
     }
 }
 
-void GraphicsUnit::recordPixels(EightPixels pixels) {
+[[gnu::noinline]] void GraphicsUnit::recordPixels(EightPixels pixels) {
     for (const uint8_t pixel : std::bit_cast<std::array<uint8_t, sizeof pixels>>(pixels)) {
         trace_.addPixel(colourOf(pixel, registers_.backgroundColors));
     }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "framework/databus.hpp"
+#include "vic/events.hpp"
 #include "vic/graphics_modes.hpp"
-#include "vic/raster.hpp"
 
 namespace zelk::vic {
 
@@ -61,11 +61,11 @@ private:
     static constexpr int kVmliMask = 0x3F;
     static constexpr int kLastRow = 7;
 
-    uint8_t read(uint16_t address) { return video_ ? video_->read(address) : kUnmappedByte; }
+    uint8_t read(uint16_t address, Event access);
     uint8_t readMatrix();
     uint8_t readColourRam();
-    uint16_t graphicsAddress(MatrixCell cell) const;
-    uint16_t idleAddress() const;
+    uint8_t readGraphicsByte();
+    uint8_t readIdleByte();
     void recordPixels(EightPixels pixels);
     void describeMatrixLine(StateArchive& state);
     void describeBases(StateArchive& state);

@@ -15,6 +15,12 @@ constexpr int kWindowEnd = 113 * kPixelsPerHalfCycle;
 // X 0 has this column in both standards, although 108 pixels of the line come before it.
 constexpr int kColumnOfX0 = 103;
 
+void resolveColours(const uint8_t* pixels, int count, const BackgroundColors& registers, uint8_t* colours) {
+    const BackgroundColors backgrounds = registers;  // a copy, which the compiler knows that the loop cannot change
+    std::transform(pixels, pixels + count, colours,
+                   [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
+}
+
 }  // namespace
 
 PixelOutput::PixelOutput(TraceContext& trace, const Raster& raster, const Registers& registers, Border& border,
@@ -97,13 +103,11 @@ void PixelOutput::draw(const Span& span, bool recorded) {
 }
 
 void PixelOutput::drawGraphics(const Span& span) const {
-    const BackgroundColors backgrounds = registers_.backgroundColors;
-    if (span.border || !span.graphics) {
-        std::fill_n(span.picture, span.count, span.border ? registers_.borderColor : backgrounds[0]);
-        return;
+    if (span.graphics && !span.border) {
+        resolveColours(span.graphics, span.count, registers_.backgroundColors, span.picture);
+    } else {
+        std::fill_n(span.picture, span.count, span.border ? registers_.borderColor : registers_.backgroundColors[0]);
     }
-    std::transform(span.graphics, span.graphics + span.count, span.picture,
-                   [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
 }
 
 /// Gives whether there were any, and so whether winners_ is that of this span.
@@ -140,29 +144,36 @@ void PixelOutput::drawSprite(Sprite& sprite, const Span& span, bool recorded) {
 }
 
 void PixelOutput::writeGraphicsLayers(const Span& span, bool hasSprites) {
-    uint8_t* const backgroundLayer = span.in(Plane::Background);
-    uint8_t* const foregroundLayer = span.in(Plane::Foreground);
     if (span.border) {
         lastBackgroundColor_ = registers_.borderColor;
-        std::fill_n(backgroundLayer, span.count, lastBackgroundColor_);
-        std::fill_n(foregroundLayer, span.count, kNoPixel);
-        return;
+        std::fill_n(span.in(Plane::Background), span.count, lastBackgroundColor_);
+        std::fill_n(span.in(Plane::Foreground), span.count, kNoPixel);
+    } else if (span.graphics) {
+        splitIntoLayers(span, span.graphics);
+    } else {
+        // Outside the window there is only background, except under a sprite that shows.
+        const uint8_t hiddenSprites = span.heldPixel & kForeground ? registers_.spritePriority : 0;
+        std::array<uint8_t, kPlaneStride> pixels{};
+        for (int offset = 0; offset < span.count; ++offset) {
+            pixels[offset] = hasSprites && (winners_[offset] & ~hiddenSprites) ? span.heldPixel : kFromRegister;
+        }
+        splitIntoLayers(span, pixels.data());
     }
+}
 
-    // Outside the window there is only background, except under a sprite that shows.
-    const uint8_t hiddenSprites = span.heldPixel & kForeground ? registers_.spritePriority : 0;
-    const auto pixelAt = [&](int offset) -> uint8_t {
-        if (span.graphics) return span.graphics[offset];
-        return hasSprites && (winners_[offset] & ~hiddenSprites) ? span.heldPixel : kFromRegister;
-    };
-    const BackgroundColors backgrounds = registers_.backgroundColors;
+/// Under the foreground the background layer repeats its last colour.
+void PixelOutput::splitIntoLayers(const Span& span, const uint8_t* pixels) {
+    uint8_t* const background = span.in(Plane::Background);
+    uint8_t* const foreground = span.in(Plane::Foreground);
+    const int count = span.count;
+    resolveColours(pixels, count, registers_.backgroundColors, background);
+    std::transform(pixels, pixels + count, background, foreground,
+                   [](uint8_t pixel, uint8_t colour) { return pixel & kForeground ? colour : kNoPixel; });
+
     uint8_t behind = lastBackgroundColor_;
-    for (int offset = 0; offset < span.count; ++offset) {
-        const uint8_t pixel = pixelAt(offset);
-        const uint8_t colour = colourOf(pixel, backgrounds);
-        if (!(pixel & kForeground)) behind = colour;
-        backgroundLayer[offset] = behind;
-        foregroundLayer[offset] = pixel & kForeground ? colour : kNoPixel;
+    for (int offset = 0; offset < count; ++offset) {
+        const uint8_t colour = background[offset];
+        background[offset] = behind = pixels[offset] & kForeground ? behind : colour;
     }
     lastBackgroundColor_ = behind;
 }

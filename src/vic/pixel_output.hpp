@@ -75,6 +75,7 @@ private:
     bool drawSprites(const Span& span, bool recorded);
     void drawSprite(Sprite& sprite, const Span& span, bool recorded);
     void writeGraphicsLayers(const Span& span, bool hasSprites);
+    void splitIntoLayers(const Span& span, const uint8_t* pixels);
 
     TraceContext& trace_;
     const Raster& raster_;

@@ -90,6 +90,16 @@ TEST_F(Vic, ACompareLineFiresWhenItChangesToTheCurrentLine) {
     EXPECT_FALSE(rig.irq);
 }
 
+TEST_F(Vic, TheVerticalBorderSwitchesInCycle63WhereTheLeftEdgeHasNot) {
+    rig.ram.cell(0x3FFF) = 0;
+    rig.runTo(249, 1);
+    rig.write(0x11, 0x13);  // line 251 begins with the bottom edge at 247
+    rig.runTo(251, 30);
+    rig.write(0x11, 0x1B);
+    rig.runToFrameEnd();
+    EXPECT_EQ(shown(251, columnOf(342), 4) + shown(252, columnOf(22), 4), "66eeeeee");
+}
+
 TEST_F(Vic, ACollisionInterruptsInItsHalfCycleAndUntilItIsRead) {
     overlapSprites();
     rig.write(0x1A, 0x04);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "support/machine.hpp"
 #include "vic/pixels.hpp"
 
@@ -151,6 +153,26 @@ TEST(Picture, ALateBadLineReadsWhatTheProcessorHasOnTheBus) {
     // Cycles 15 and 16 read code $FF. Cycle 17 has the bus, and finds a black cell whose data is $E1.
     EXPECT_EQ(shown(machine, kFirstLine, 24, 16), run(16, "0123456789abcdef"[colour]));
     EXPECT_EQ(shown(machine, kFirstLine, 40, 8), "00066660");
+}
+
+TEST(Picture, TheCompilersDemosAnimateInTheirColours) {
+    // Each makes a character set and then flips between two screens, all in the last video bank.
+    for (const auto& [program, colours] : {std::pair{"plasma.prg", std::set{'0', '6'}}, {"fire.prg", {'0', '7'}}}) {
+        SCOPED_TRACE(program);
+        Machine machine;
+        machine.boot();
+        machine.type(formatText("SYS%d\n", machine.load(program)));
+        ASSERT_TRUE(machine.runUntil([&] { return machine->getVIC().getBank() == 3; }));
+
+        std::set<std::string> bottomLines;
+        for (int look = 0; look < 2; ++look) {
+            machine.runFrames(50);
+            const std::string line = shown(machine, 240, 0, 396);
+            EXPECT_EQ(std::set(line.begin(), line.end()), colours);
+            bottomLines.insert(line);
+        }
+        EXPECT_EQ(bottomLines.size(), 2U);
+    }
 }
 
 }  // namespace
