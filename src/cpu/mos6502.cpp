@@ -1,6 +1,5 @@
 #include "cpu/mos6502.hpp"
 
-#include <exception>
 #include <string>
 
 namespace zelk {
@@ -58,7 +57,7 @@ void MOS6502::crossBoundary() {
         } else {
             startInstruction();
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         ZELK_ERROR(trace(), Module::Cpu, "Execution failed");
     }
 }
@@ -74,7 +73,7 @@ void MOS6502::executeReset() {
 uint16_t MOS6502::readAbs16(uint16_t address) {
     try {
         return core_.bus->readWord(address);
-    } catch (const std::exception&) {
+    } catch (...) {
         ZELK_ERROR(trace(), Module::Cpu, "Execution failed: %s", "readAbs16");
         return 0;
     }
@@ -100,7 +99,7 @@ void MOS6502::startWatchedInstruction() {
     }
     try {
         first(core_);
-    } catch (const std::exception&) {
+    } catch (...) {
         ZELK_ERROR(trace(), Module::Cpu, "Failed to execute[%s]", formatTraceLine(core_.opCodePc, opcode).text());
     }
 }

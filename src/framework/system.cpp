@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "framework/shielded.hpp"
+
 namespace zelk {
 
 System::System(std::string_view name, std::string_view traceDirectory) : name_(name), trace_(this, name) {
@@ -56,7 +58,7 @@ bool System::describeAddress(int address, bool forWrite, char* buffer, size_t le
 void System::raiseInfo(int type, uintptr_t value) {
     if (!infoFunction_) return;
     const CallbackScope scope;
-    infoFunction_(handleOf(this), type, reinterpret_cast<void*>(value));
+    shielded([&] { infoFunction_(handleOf(this), type, reinterpret_cast<void*>(value)); });
 }
 
 }  // namespace zelk

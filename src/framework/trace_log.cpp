@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/scoped_value.hpp"
+#include "framework/shielded.hpp"
 
 namespace zelk {
 
@@ -76,8 +77,10 @@ void TraceLog::write(TraceLevel level, Module module, const char* format, va_lis
     if (callback_ && !inCallback_) {
         const ScopedValue busy(inCallback_, true);
         const CallbackScope scope;
-        callback_(owner_, static_cast<signed char>(letter), systemName_.c_str(), moduleName, cycle_,
-                  static_cast<int>(pc_), message.substr(0, kLongestCallbackMessage).c_str());
+        shielded([&] {
+            callback_(owner_, static_cast<signed char>(letter), systemName_.c_str(), moduleName, cycle_,
+                      static_cast<int>(pc_), message.substr(0, kLongestCallbackMessage).c_str());
+        });
     }
 
     const std::string position = level >= TraceLevel::Warning ? formatText("$%04X ($%04X)", pc_, previousPc_)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "framework/shielded.hpp"
 #include "vic/render_screen.hpp"
 #include "zelk/flat.h"
 
@@ -15,13 +16,13 @@ public:
         : context_(context), user_(user), line_(onLine), frameStart_(onStart), frameEnd_(onEnd) {}
 
     void frameStart() override {
-        if (frameStart_) frameStart_(context_, user_);
+        if (frameStart_) shielded([&] { frameStart_(context_, user_); });
     }
     void frameLine(int line, int width, uint8_t* row) override {
-        if (line_) line_(context_, line, width, row, user_);
+        if (line_) shielded([&] { line_(context_, line, width, row, user_); });
     }
     void frameEnd(int width, int height, int stride, uint8_t* planes) override {
-        if (frameEnd_) frameEnd_(context_, width, height, stride, planes, user_);
+        if (frameEnd_) shielded([&] { frameEnd_(context_, width, height, stride, planes, user_); });
     }
 
 private:

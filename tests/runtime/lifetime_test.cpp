@@ -95,6 +95,25 @@ TEST_F(Lifetime, AnExceptionFromAReceiverStaysInside) {
     EXPECT_TRUE(eventuallyLocked([&] { return events.frames > 0; }));
 }
 
+TEST_F(Lifetime, TheMachineRunsOnThoughEveryTraceLineAndAPictureLineThrow) {
+    clock.setNTSC(computer, {}, true);  // whose lines fill the video chip's schedule to its end
+    setTraceCallback(handle,
+                     [](uint64_t, signed char, const char*, const char*, uint32_t, int, const char*) { throw 1; });
+    const auto line = [](uint64_t, int number, int, const uint8_t*, uint64_t) {
+        if (number == 100) throw 1;
+    };
+    const auto end = [](uint64_t, int, int, int, const uint8_t*, uint64_t frames) {
+        ++*reinterpret_cast<int*>(frames);
+    };
+    int frames = 0;
+    setRenderer(handle, line, nullptr, end, reinterpret_cast<uint64_t>(&frames));
+    resetComputer(clock.getSystemHandle(), handle, 0);
+    clock.startSystemClock();
+    EXPECT_TRUE(eventuallyLocked([&] { return frames > 1; }));
+    clock.stopSystemClock();
+    EXPECT_THAT(readText(folder.file("log-C64.log")), HasSubstr("Execute Reset"));
+}
+
 /// The parameter says which system stands in the debugger: none, the computer or the drive.
 class AnyOrder : public Rig, public testing::WithParamInterface<int> {};
 

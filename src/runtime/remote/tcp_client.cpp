@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/byte_reader.hpp"
-#include "runtime/calls.hpp"
+#include "framework/shielded.hpp"
 #include "runtime/remote/tcp_server.hpp"
 
 namespace zelk {
@@ -63,8 +63,9 @@ void TCPClient::receive() {
         }
         const auto received = socket_.receive(std::span(buffer).subspan(count), kReceiveTimeout);
         if (received.timedOut) continue;
-        if (received.error)
+        if (received.error) {
             return server_.log().logWarning(Module::Global, "Receive error %d, close client", received.error);
+        }
         if (received.bytes == 0) return server_.log().logInfo(Module::Global, "Receive was canceled, close client");
 
         encoder_.decode(std::span(buffer).subspan(count, received.bytes));

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "runtime/calls.hpp"
+#include "framework/shielded.hpp"
 
 namespace zelk {
 

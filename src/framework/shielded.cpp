@@ -1,4 +1,4 @@
-#include "runtime/calls.hpp"
+#include "framework/shielded.hpp"
 
 #include <cstdio>
 #include <exception>
