@@ -13,7 +13,9 @@ namespace zelk::test {
 
 /// The machine waits for its window, so the frames that it makes tell how many the window shows.
 struct CountedComputer : WindowedComputer {
-    void frameStart(uint64_t, uint64_t) override { ++frames; }
+    CountedComputer() {
+        receiver.onFrameStart = [this] { ++frames; };
+    }
 
     /// Reports the frames shown and the processor time used in five seconds, which begin with `action`.
     void measure(benchmark::State& state, int framesPerShownFrame, const std::function<void()>& action) {

@@ -13,6 +13,10 @@ enum class Screen { StartUp, FullOfText };
 /// The machine at speed 1 in the layer view of a window of 820 x 600.
 struct LayeredComputer : CountedComputer {
     LayeredComputer(Blocks blocks, Screen screen) {
+        receiver.onFrameStart = [this] {
+            ++frames;
+            if (changing) computer.writeMemory(kScreenMemory + 1, 1 + frames % 26);
+        };
         computer.setRenderMode(true);
         settings.writeBool("Simple3D", blocks == Blocks::Normal);
         open(DisplayMode::Screen3D);
@@ -23,12 +27,7 @@ struct LayeredComputer : CountedComputer {
             computer.writeMemory(kColourMemory + i, 1);
         }
     }
-    ~LayeredComputer() override { clock.stopSystemClock(); }
-
-    void frameStart(uint64_t, uint64_t) override {
-        ++frames;
-        if (changing) computer.writeMemory(kScreenMemory + 1, 1 + frames % 26);
-    }
+    ~LayeredComputer() { clock.stopSystemClock(); }
 
     std::atomic<bool> changing = false;
 };

@@ -7,6 +7,7 @@
 #include "headless.hpp"
 #include "machine.hpp"
 #include "options.hpp"
+#include "windowed.hpp"
 
 int main(int argc, char** argv) {
     const auto parsed = zelk64::parseOptions(argc, argv);
@@ -15,6 +16,12 @@ int main(int argc, char** argv) {
 
     try {
         zelk64::Machine machine(options);
+        if (!options.headless) {
+#ifdef ZELK64_HAS_WINDOW
+            if (zelk64::runInWindow(machine, options)) return EXIT_SUCCESS;
+#endif
+            std::cerr << "zelk64: there is no display to open a window on, so it runs headless.\n";
+        }
         zelk64::runHeadless(machine, options);
     } catch (const std::exception& error) {
         std::cerr << "zelk64: " << error.what() << '\n';

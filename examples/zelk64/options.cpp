@@ -19,11 +19,16 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
         ->option_text("LOW HIGH");
     app.add_flag("--ntsc", options.ntsc, "An NTSC machine in place of a PAL one");
     app.add_option("--type", options.text, "Type this once the machine is ready, with \\n for Return");
-    app.add_option("--frames", options.frames, "How many frames to run")
+    app.add_option("--frames", options.frames, "End after that many frames; headless, 250 by default")
         ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
         ->type_name("N");
-    app.add_option("--screenshot", options.screenshot, "The bitmap of the last frame")->type_name("FILE");
+    app.add_option("--screenshot", options.screenshot, "The bitmap of the last frame; headless, zelk64.bmp by default")
+        ->type_name("FILE");
     app.add_flag("--headless", options.headless, "Run with no window, then print the text screen and write the bitmap");
+    app.add_option("--view", options.view, "What the window shows first")->check(CLI::IsMember({"desk", "flat"}));
+    app.add_option("--keymap", options.keymap,
+                   "A keyboard-mapping file in place of the US one; zelk:keymaps/de.txt is the German one")
+        ->type_name("FILE");
 
     try {
         app.parse(argc, argv);

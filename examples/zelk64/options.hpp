@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,9 +15,11 @@ struct Options {
     std::vector<std::string> dos;  ///< the two halves of the drive's ROM, or none
     bool ntsc = false;
     std::string text;  ///< with real line ends for Return
-    int frames = 250;
-    std::string screenshot = "zelk64.bmp";
+    std::optional<int> frames;
+    std::optional<std::string> screenshot;
     bool headless = false;
+    std::string view = "desk";
+    std::string keymap;  ///< empty for the US one
 };
 
 /// The options, or the exit status when the help or an error has been printed.

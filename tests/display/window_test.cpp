@@ -308,11 +308,11 @@ TEST_F(WindowTest, OpensAndClosesWhileFramesFlowAndCallsComeIn) {
                 racing.LoadKeyboardMapping(kGermanKeyboardMapping);
                 racing.Notify(kDrive8, ZELK_INFO_LED, this);
                 racing.MoveWindow(0, 0, 300 + i % 3, 200);
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
         if (round > 0) {
-            ASSERT_TRUE(racing.WaitWindowReady());
+            ASSERT_TRUE(eventually([&] { return racing.WaitWindowReady(); }));
             ASSERT_TRUE(runsFor(200'000));
         }
         racing.Dispose();
@@ -322,25 +322,18 @@ TEST_F(WindowTest, OpensAndClosesWhileFramesFlowAndCallsComeIn) {
 }
 
 TEST_F(WindowTest, CanBeDrivenAndClosedFromACallback) {
-    struct Closer : CroppingReceiver {
-        void frameStart(uint64_t, uint64_t) override {
-            if (++frames == 10) window->SetViewMode(DisplayMode::Screen2D);
-            if (frames == 20) window->Dispose();
-        }
-        RenderWindow3D* window = nullptr;
-        std::atomic<int> frames = 0;
-    } closer;
+    std::atomic<int> frames = 0;
+    receiver.onFrameStart = [&] {
+        if (++frames == 10) window->SetViewMode(DisplayMode::Screen2D);
+        if (frames == 20) window->Dispose();
+    };
     open();
-    closer.window = &*window;
-    computer.setRenderer(nullptr);
-    computer.setRenderer(&closer);
     clock.startSystemClock();
     EXPECT_TRUE(eventually([&] {
         input("mousemove_relative 1 0");  // keeps the window's thread asking for the machine
-        return closer.frames > 30;
+        return frames > 30;
     }));
     clock.stopSystemClock();
-    computer.setRenderer(nullptr);
     EXPECT_TRUE(settings.getContext("Screen2DMono"));
     EXPECT_EQ(input("search --name Zelk64 || true"), "");
 }

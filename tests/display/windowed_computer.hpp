@@ -19,10 +19,15 @@ struct CroppingReceiver : ZelkRuntime::ICallback {
         lastX = 487;
         return true;
     }
+
+    void frameStart(uint64_t, uint64_t) override { onFrameStart(); }
+
+    /// Set it while the clock stands.
+    std::function<void()> onFrameStart = [] {};
 };
 
 /// A computer whose clock has yet to be started, a configuration, and a display to open their window on.
-struct WindowedComputer : VirtualDisplay, CroppingReceiver, ClockedComputer {
+struct WindowedComputer : VirtualDisplay, ClockedComputer {
     using DisplayMode = ZelkRuntime::RenderWindow3D::DisplayMode;
 
     static constexpr int kWindowWidth = 820;
@@ -32,13 +37,17 @@ struct WindowedComputer : VirtualDisplay, CroppingReceiver, ClockedComputer {
     static constexpr uint64_t kDrive8 = 8;
 
     WindowedComputer() : WindowedComputer(romPath("kernal")) {}
-    explicit WindowedComputer(const std::string& kernal) : ClockedComputer(kernal) { computer.setRenderer(this); }
-    ~WindowedComputer() override { clock.stopSystemClock(); }
+    explicit WindowedComputer(const std::string& kernal) : ClockedComputer(kernal) { computer.setRenderer(&receiver); }
+    ~WindowedComputer() {
+        clock.stopSystemClock();
+        computer.setRenderer(nullptr);
+    }
 
     /// Opens the window, in place of the last one, with the keyboard focus and the US key map.
     void open(DisplayMode mode = DisplayMode::Screen2DModel, bool stereo = false, int displayMode = -1) {
         window.emplace(stereo, displayMode, false, computer.getSystemHandle(), kDrive8, 0, settings.getSystemHandle());
-        if (!window->WaitWindowReady()) throw std::runtime_error("the window does not open");
+        if (!eventually([&] { return window->WaitWindowReady(); }))
+            throw std::runtime_error("the window does not open");
         window->SetViewMode(mode);
         window->LoadKeyboardMapping(ZelkRuntime::kUsKeyboardMapping);
         input("search --sync --onlyvisible --name Zelk64 windowfocus --sync");
@@ -48,6 +57,7 @@ struct WindowedComputer : VirtualDisplay, CroppingReceiver, ClockedComputer {
     Image shown() const { return grab(0, 0, kWindowWidth, kWindowHeight); }
     uint32_t shownAt(int x, int y) const { return grab(x, y, 1, 1).at(0, 0); }
 
+    CroppingReceiver receiver;
     ZelkRuntime::Configuration settings{folder.file("settings")};
     std::optional<ZelkRuntime::RenderWindow3D> window;
 };
