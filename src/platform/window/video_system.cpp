@@ -1,6 +1,11 @@
 #include "platform/window/video_system.hpp"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/window/display.hpp"
 
@@ -12,6 +17,20 @@ bool fellBackToNoDisplay() {
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     return (driver == "offscreen" || driver == "dummy") && (!wanted || !*wanted);
+}
+
+/// Closing the display unloads Mesa's driver, which loses some memory each time and is slow to load again.
+void keepGraphicsDriverLoaded() {
+    using Paths = std::vector<std::string>;
+    const auto collect = [](dl_phdr_info* library, size_t, void* paths) {
+        static_cast<Paths*>(paths)->emplace_back(library->dlpi_name);
+        return 0;
+    };
+    Paths paths;
+    dl_iterate_phdr(collect, &paths);
+    for (const std::string& path : paths) {
+        if (path.ends_with("_dri.so")) dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 }  // namespace
@@ -38,6 +57,7 @@ VideoSystem::VideoSystem() {
 
 VideoSystem::~VideoSystem() {
     const auto lock = lockVideo();
+    keepGraphicsDriverLoaded();
     subsystem_.reset();
 }
 
