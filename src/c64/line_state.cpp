@@ -5,7 +5,9 @@
 namespace zelk {
 
 void LineState::addConnection() {
-    if (connections_ < kMaxConnections) ++connections_;
+    if (connections_ == kMaxConnections) return;
+    ++connections_;
+    setConnectionOff(connections_ - 1, false);
 }
 
 bool LineState::setLevel(int connection, bool released, bool* changed) {
@@ -17,16 +19,16 @@ bool LineState::setLevel(int connection, bool released, bool* changed) {
 }
 
 void LineState::describeState(StateArchive& state) {
-    if (state.isLoading()) off_ = (1 << connections_) - 1;
+    if (state.isLoading()) off_ = (1 << kMaxConnections) - 1;
     int stored = connections_;
     state.field("Connections", stored, {1, kMaxConnections});
     for (int connection = 0; connection < stored; ++connection) {
         bool released = getLevel(connection);
-        bool on = !(off_ & bitOf(connection));
+        bool on = !isConnectionOff(connection);
         state.field(("S" + std::to_string(connection)).c_str(), released);
         state.field(("C" + std::to_string(connection)).c_str(), on);
         setLevel(connection, released);
-        setConnectionOff(connection, !on);
+        if (on) off_ &= ~(1 << connection);
     }
 }
 

@@ -27,6 +27,8 @@ public:
     bool getBusLevel() const { return !(pulling_ & ~off_); }
 
     void setConnectionOff(int connection, bool off) { assign(off_, connection, off); }
+    /// From 0 to below kMaxConnections: for one that the line lacks, it is what the last loaded state said.
+    bool isConnectionOff(int connection) const { return off_ >> connection & 1; }
 
     /// Loading keeps the number of connections, and switches off those that the state does not have.
     void describeState(StateArchive& state);

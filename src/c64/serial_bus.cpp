@@ -1,6 +1,7 @@
 #include "c64/serial_bus.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "c64/source_masks.hpp"
 
@@ -12,28 +13,53 @@ bool SerialBus::attachDevice(IIEC* listener) {
     if (!listener || attachments_ == kMaxListeners) return false;
     listeners_[attachments_++] = listener;
     listener->setConnectionId(attachments_);
-    for (LineState* line : {&atn_, &clock_, &data_}) line->addConnection();
+    for (LineState* line : lines()) line->addConnection();
     return true;
 }
 
-bool SerialBus::detachDevice(IIEC* listener) {
+int SerialBus::connectionOf(const IIEC* listener) const {
     const auto slot = std::ranges::find(listeners_, listener);
-    if (!listener || slot == listeners_.end()) return false;
-    *slot = nullptr;
-    const int connection = static_cast<int>(slot - listeners_.begin()) + 1;
+    return listener && slot != listeners_.end() ? static_cast<int>(slot - listeners_.begin()) + 1 : kComputer;
+}
+
+bool SerialBus::detachDevice(IIEC* listener) {
+    const int connection = connectionOf(listener);
+    if (connection == kComputer) return false;
+    listeners_[connection - 1] = nullptr;
     if (releaseLines(connection)) notifyDevices(connection);
     return true;
 }
 
+void SerialBus::restoreDevice(IIEC* listener, int savedConnection, bool clockOut, bool dataOut) {
+    int connection = connectionOf(listener);
+    if (connection == kComputer || connection == savedConnection) return;
+
+    if (savedConnection > kComputer && savedConnection <= attachments_) {
+        IIEC* other = std::exchange(listeners_[savedConnection - 1], listener);
+        listeners_[connection - 1] = other;
+        if (other) {
+            other->setConnectionId(connection);
+        } else {
+            releaseLines(connection);
+        }
+        connection = savedConnection;
+    } else if (savedConnection > attachments_ && savedConnection <= kMaxListeners) {
+        for (LineState* line : lines()) line->setConnectionOff(connection, line->isConnectionOff(savedConnection));
+    }
+    listener->setConnectionId(connection);
+    clock_.setLevel(connection, clockOut);
+    data_.setLevel(connection, dataOut);
+}
+
 bool SerialBus::releaseLines(int connection) {
     bool changed = false;
-    for (LineState* line : {&atn_, &clock_, &data_}) line->setLevel(connection, true, &changed);
+    for (LineState* line : lines()) line->setLevel(connection, true, &changed);
     return changed;
 }
 
 void SerialBus::setConnectionOff(int connection, bool off) {
     const auto before = levels();
-    for (LineState* line : {&atn_, &clock_, &data_}) line->setConnectionOff(connection, off);
+    for (LineState* line : lines()) line->setConnectionOff(connection, off);
     if (levels() != before) notifyDevices(connection);
 }
 

@@ -33,6 +33,10 @@ public:
     bool attachDevice(IIEC* listener);
     /// Releases whatever the listener pulled. False when it is not attached.
     bool detachDevice(IIEC* listener);
+    /// For a listener whose loaded state names another connection, since the drives were attached in another order
+    /// then. It changes places with whoever has that one. If this bus never handed it out, the listener stays and
+    /// takes on its switch. Nobody is told of the outputs that it brings along.
+    void restoreDevice(IIEC* listener, int savedConnection, bool clockOut, bool dataOut);
     /// A connection that is off has no say in the lines, but is still told of them.
     void setConnectionOff(int connection, bool off);
 
@@ -49,6 +53,9 @@ public:
 private:
     static constexpr int kComputer = 0;
 
+    /// kComputer when the listener is not attached.
+    int connectionOf(const IIEC* listener) const;
+    std::array<LineState*, 3> lines() { return {&atn_, &clock_, &data_}; }
     bool setLine(LineState& line, const char* name, int connection, bool released);
     bool releaseLines(int connection);
     std::array<bool, 3> levels() const { return {atn_.getBusLevel(), clock_.getBusLevel(), data_.getBusLevel()}; }

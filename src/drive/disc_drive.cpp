@@ -99,6 +99,7 @@ void DiscDrive1541::describeState(StateArchive& state) {
     state.child("VIA1", via1_);
     state.child("VIA2", via2_);
     state.child("RAM", ram_);
+    if (state.isLoading() && serialBus_) serialBus_->restoreDevice(this, connectionId_, serial_.clockOut, dataLevel());
 }
 
 void DiscDrive1541::clock(uint32_t cycle) {

@@ -106,6 +106,9 @@ private:
     void raiseEvent(DriveInfo code, InfoType type, uint8_t value);
     void tellInfoSink(InfoType type, std::span<const uint8_t> data);
 
+    /// A gate holds DATA low while ATN and the acknowledge differ, so even a busy drive answers ATN at once.
+    bool isAtnAcknowledged() const { return serial_.atnIn != serial_.atnAckn; }
+    bool dataLevel() const { return isAtnAcknowledged() && serial_.dataOut; }
     void onSerialPortOutput(uint8_t value, uint8_t mask);
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);
     void onMechanicSignal(uint32_t group, uint8_t value);

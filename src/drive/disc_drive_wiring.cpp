@@ -54,11 +54,8 @@ void DiscDrive1541::setAtnAckn(bool acknowledge) {
 }
 
 bool DiscDrive1541::updateDataLine() {
-    // A gate holds DATA low while ATN and the acknowledge differ, so even a busy drive answers ATN at once.
-    const bool acknowledged = serial_.atnIn != serial_.atnAckn;
-    const bool released = acknowledged && serial_.dataOut;
-    const bool line = serialBus_ ? serialBus_->setDataLine(connectionId_, released) : released;
-    if (acknowledged) {
+    const bool line = serialBus_ ? serialBus_->setDataLine(connectionId_, dataLevel()) : dataLevel();
+    if (isAtnAcknowledged()) {
         ZELK_INFO(getTraceContext(), Module::Serial, "DataLine depends on VIA Data-Out (currently [%s])",
                   levelText(serial_.dataOut));
     } else {

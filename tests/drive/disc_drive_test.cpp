@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <map>
 #include <sstream>
 
 #include "recorders.hpp"
@@ -234,6 +235,45 @@ TEST_F(Drive, AStateLoadedSilentlyGoesOnAsItWould) {
     EXPECT_TRUE(drive.isBusy());
     run(90'001, 400'000);
     EXPECT_TRUE(savedText() == expected);
+}
+
+TEST(DriveState, KeepsItsLinesOnABusThatWasWiredInAnotherOrder) {
+    constexpr uint32_t kBothReleased = SerialBus::kClockIn | SerialBus::kDataIn;
+    TraceContext trace{nullptr, "test"};
+    // The device numbers in the order of attaching. 0 is a drive that was switched off and has gone.
+    using Order = std::vector<uint8_t>;
+    const auto attach = [](SerialBus& bus, const Order& order) {
+        std::map<uint8_t, TestDrive> drives;
+        for (const uint8_t number : order) {
+            drives.try_emplace(number, bus, number);
+            if (number == 0) drives.at(0)->powerOff();
+            drives.erase(0);
+        }
+        return drives;
+    };
+
+    const std::pair<Order, Order> kCases[] = {{{8, 9}, {9, 8}}, {{8}, {9, 8}}, {{0, 8}, {8}}, {{8}, {0, 8}}};
+    for (const auto& [then, now] : kCases) {
+        SCOPED_TRACE(testing::PrintToString(std::pair{then, now}));
+        SerialBus oldBus(&trace);
+        auto oldDrives = attach(oldBus, then);
+        oldDrives.at(8).write(kSerialPort, 0x02);
+        SerialBus bus(&trace);
+        auto drives = attach(bus, now);
+        const auto copy = [](IPersistentState& from, IPersistentState& to) {
+            ConfigurationMap state;
+            from.saveState(&state);
+            to.loadState(&state);
+        };
+        copy(oldBus, bus);
+        for (const auto& [number, old] : oldDrives) copy(*old, *drives.at(number));
+
+        EXPECT_EQ(bus.getCPULines(), SerialBus::kClockIn);
+        drives.at(8).write(kSerialPort, 0x0A);
+        EXPECT_EQ(bus.getCPULines(), 0);
+        drives.erase(8);
+        EXPECT_EQ(bus.getCPULines(), kBothReleased);
+    }
 }
 
 }  // namespace
