@@ -15,6 +15,8 @@ constexpr uint8_t kPortData = 0x37;
 /// The Kernal's flag: 1 for PAL, 0 for NTSC.
 constexpr uint16_t kPalFlagAddress = 0x02A6;
 
+static_assert(SID6581::kSourceMask == source::kSid);
+
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 
 /// In the order of Module.

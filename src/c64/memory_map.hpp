@@ -48,8 +48,6 @@ public:
 
     /// EXROM and GAME, true when released. They take effect at the next update.
     void setCartridgeLines(bool exrom, bool game);
-    bool getExrom() const { return exrom_; }
-    bool getGame() const { return game_; }
 
     /// Switches banks if the port's data register and the cartridge lines now give another mode.
     void update(uint8_t portData);

@@ -169,8 +169,9 @@ void MOS6522::writePort(Side& side, uint8_t value) {
     side.output = value;
     drivePort(side);
     clearFlags(flagsClearedByPort(side));
-    if (c2Mode(side) == C2Mode::Handshake || c2Mode(side) == C2Mode::Pulse)
+    if (c2Mode(side) == C2Mode::Handshake || c2Mode(side) == C2Mode::Pulse) {
         driveC2(side, true, side.traits.readySignal);
+    }
 }
 
 void MOS6522::writeDirection(Side& side, uint8_t value) {

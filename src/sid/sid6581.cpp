@@ -14,37 +14,18 @@ constexpr uint32_t kLongestSpan = 1024;
 constexpr uint32_t kWriteMask = 0x3F;
 constexpr uint32_t kReadMask = 0x3FF;
 
+// clang-format off
 constexpr std::array<const char*, sid::kRegisters> kRegisterNames = {
-    "OSC1 Freq-LO",
-    "OSC1 Freq-HI",
-    "OSC1 Width-LO",
-    "OSC1 Width-HI",
-    "OSC1 Control",
-    "OSC1 Attack&Decay",
-    "OSC1 Sustain&Release",  //
-    "OSC2 Freq-LO",
-    "OSC2 Freq-HI",
-    "OSC2 Width-LO",
-    "OSC2 Width-HI",
-    "OSC2 Control",
-    "OSC2 Attack&Decay",
-    "OSC2 Sustain&Release",  //
-    "OSC3 Freq-LO",
-    "OSC3 Freq-HI",
-    "OSC3 Width-LO",
-    "OSC3 Width-HI",
-    "OSC3 Control",
-    "OSC3 Attack&Decay",
-    "OSC3 Sustain&Release",  //
-    "OSC3 Cutoff-LO",
-    "OSC3 Cutoff-HI",
-    "OSC3 Resonance&Filter",
-    "OSC3 Mode&Volume",
-    "Pot X",
-    "Pot Y",
-    "OSC3 Dry",
-    "ENV3",
+    "OSC1 Freq-LO", "OSC1 Freq-HI", "OSC1 Width-LO", "OSC1 Width-HI",
+    "OSC1 Control", "OSC1 Attack&Decay", "OSC1 Sustain&Release",
+    "OSC2 Freq-LO", "OSC2 Freq-HI", "OSC2 Width-LO", "OSC2 Width-HI",
+    "OSC2 Control", "OSC2 Attack&Decay", "OSC2 Sustain&Release",
+    "OSC3 Freq-LO", "OSC3 Freq-HI", "OSC3 Width-LO", "OSC3 Width-HI",
+    "OSC3 Control", "OSC3 Attack&Decay", "OSC3 Sustain&Release",
+    "OSC3 Cutoff-LO", "OSC3 Cutoff-HI", "OSC3 Resonance&Filter", "OSC3 Mode&Volume",
+    "Pot X", "Pot Y", "OSC3 Dry", "ENV3",
 };
+// clang-format on
 
 constexpr std::array kFilterModeNames = {"None", "LP", "BP", "LP+BP", "HP", "HP+LP", "HP+BP", "HP+BP+LP"};
 

@@ -52,7 +52,6 @@ public:
     /// Puts a receiver in front of that one, or takes it away with null. It gets all calls, and forwards them to
     /// whichever is set at the time. Whoever is in front afterwards is told the sample rate.
     void setFrontSampleCallback(IAudioSampleCallback* callback);
-    int getSampleRate() const { return sampleRate_; }
 
     /// Copies the left channel's ring from its start, at most StereoOutput::kScopeSize samples, and gives how many.
     int getOscilloscope(int16_t* buffer, int count) const;

@@ -209,7 +209,6 @@ void CRT::onOutputChanged(NativeDevice*, const char*, uint32_t offset, uint32_t 
 }
 
 void CRT::onRead(NativeMemory* memory, uint32_t address, uint8_t) {
-    if (trace().isPeeking()) return;
     const uint32_t offset = address - memory->getStart();
     if (file_.type == CartridgeType::SimonsBasic && offset == 0) {
         ZELK_VERBOSE(trace(), Module::Cartridge, "Simons Basic ROM released Game line");
