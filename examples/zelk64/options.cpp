@@ -25,7 +25,8 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot, "The bitmap of the last frame; headless, zelk64.bmp by default")
         ->type_name("FILE");
     app.add_flag("--headless", options.headless, "Run with no window, then print the text screen and write the bitmap");
-    app.add_option("--view", options.view, "What the window shows first")->check(CLI::IsMember({"desk", "flat"}));
+    app.add_option("--view", options.view, "What the window shows first")
+        ->check(CLI::IsMember({"desk", "flat", "voxels"}));
     app.add_option("--keymap", options.keymap,
                    "A keyboard-mapping file in place of the US one; zelk:keymaps/de.txt is the German one")
         ->type_name("FILE");

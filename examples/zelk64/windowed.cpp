@@ -86,6 +86,7 @@ public:
 
     void run() {
         if (options_.screenshot) screenshot_.emplace(*options_.screenshot);
+        machine_.computer.setRenderMode(true);  // F9 may lead to the layers at any time
         machine_.start(*this);
         while (!interrupted && !isDone_) {
             readJoystick();
@@ -102,8 +103,8 @@ public:
 private:
     using DisplayMode = RenderWindow3D::DisplayMode;
 
-    static inline const std::map<std::string, DisplayMode> kViews = {{"desk", DisplayMode::Screen2DModel},
-                                                                     {"flat", DisplayMode::Screen2D}};
+    static inline const std::map<std::string, DisplayMode> kViews = {
+        {"desk", DisplayMode::Screen2DModel}, {"flat", DisplayMode::Screen2D}, {"voxels", DisplayMode::Screen3D}};
 
     uint64_t driveHandle() const { return machine_.drive ? machine_.drive->getSystemHandle() : 0; }
 

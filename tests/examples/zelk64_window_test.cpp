@@ -29,14 +29,17 @@ protected:
 };
 
 TEST_F(WindowedExample, ShowsTheMachineUntilItIsInterrupted) {
-    auto output = std::async([&] { return zelk64("--view flat"); });
-    EXPECT_TRUE(eventually([&] {
-        const Image shown = display.grab(0, 0, 820, 600);
-        return shown.at(410, 500) == kBlue && shown.count(kWhite) > 1000;
-    }));
-    kill(std::stoi(readText(folder.file("pid"))), SIGINT);
-    EXPECT_THAT(output.get(), testing::AllOf(HasSubstr("Ctrl+C"), HasSubstr("status 0")));
-    EXPECT_THAT(readText(folder.file("zelk64/pal.cfg")), HasSubstr(">Screen2DMono"));
+    using View = std::pair<std::string, std::string>;
+    for (const View& view : {View{"flat", ">Screen2DMono"}, View{"voxels", ">Screen3DMono"}}) {
+        auto output = std::async([&] { return zelk64("--view " + view.first); });
+        EXPECT_TRUE(eventually([&] {
+            const Image shown = display.grab(0, 0, 820, 600);
+            return shown.at(410, 500) == kBlue && shown.count(kWhite) > 1000;
+        }));
+        kill(std::stoi(readText(folder.file("pid"))), SIGINT);
+        EXPECT_THAT(output.get(), testing::AllOf(HasSubstr("Ctrl+C"), HasSubstr("status 0")));
+        EXPECT_THAT(readText(folder.file("zelk64/pal.cfg")), HasSubstr(view.second));
+    }
 }
 
 TEST_F(WindowedExample, EndsAfterItsFramesOrAtAMissingKeyMap) {
