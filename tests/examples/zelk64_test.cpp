@@ -43,6 +43,15 @@ TEST_F(Examples, TypesATextThatIsLongerThanTheQueue) {
     EXPECT_THAT(zelk64("--frames 420 --type '" + line + "abcd" + line + "z'"), HasSubstr(line + "ABCD\n" + line + "Z"));
 }
 
+TEST_F(Examples, LoadsFromADiscInDriveEight) {
+    const Bytes dos = readBytes(programPath("drive_rom.bin"));
+    writeBytes(folder.file("low"), std::span(dos).first(dos.size() / 2));
+    writeBytes(folder.file("high"), std::span(dos).last(dos.size() / 2));
+    writeBytes(folder.file("a.prg"), greeting);
+    run("cc1541 -q -f a -w a.prg a.d64");
+    EXPECT_THAT(zelk64("--dos low high a.d64 --type 'load\"a\",8\\n' --frames 150"), HasSubstr("LOADING FROM $0801"));
+}
+
 TEST_F(Examples, StartsACartridge) {
     // The start vectors and "CBM80", then: LDA #$14, STA $D018, LDA #26, STA $0400, and a loop.
     writeBytes(folder.file("a.crt"), cartridgeOf({0x09, 0x80, 0x09, 0x80, 0xC3, 0xC2, 0xCD, 0x38, 0x30, 0xA9, 0x14,
