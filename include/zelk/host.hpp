@@ -6,6 +6,7 @@
 // Text is UTF-8. Every call is safe from any thread while the clock runs, and objects may be destroyed in any order.
 // `Dispose` does early what the destructor would do; afterwards the other members do nothing and report failure.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -259,6 +260,34 @@ public:
 
     /// Takes what ICallback::info got, for the lights of drive 8.
     void Notify(uint64_t source, int key, void* data);
+
+    /// Takes the raster line and the half-cycle that ICallback's debugger call got. That cell of the debugger view
+    /// blinks, and is scrolled into sight.
+    void OnDebugBreak(int rasterline, int rasterCycle);
+
+    /// For `AudioPlayerWrapper::setAudioCapture`, so that recordings get their sound. 0 until the window is ready.
+    uint64_t GetAudioCaptureHandle() const;
+
+    /// Records what the window shows as H.264 video with AAC sound, into NAME-yyyyMMdd-HHmmss.mp4 in the folder. No
+    /// file is replaced: a name that is taken gets -2, -3 and so on. False, with the reason in the computer's log, when
+    /// the recording cannot start. One that is running goes on as it is, unless the window's size has changed since it
+    /// began: then it is finished first.
+    ///
+    /// The video waits for the sound. Without an open audio player that has the capture handle, only one picture is
+    /// recorded. `maxDuration` and `qualityFactor` change nothing.
+    ///
+    /// The width is rounded down to a multiple of 4 and the height to one of 2; neither may exceed 8192. The picture is
+    /// stretched over the middle 79% of the width or, in stereo, side by side over the middle 72% of the height. One in
+    /// `encodeInterval` of the machine's 50 or 60 frames a second is recorded.
+    bool StartEncoding(const std::string& captureFolder, const std::string& captureName,
+                       std::chrono::duration<double> maxDuration, int destWidth, int destHeight, int encodeInterval,
+                       double qualityFactor);
+
+    /// Returns when the file is complete. Closing the window completes it too.
+    void StopEncoding();
+
+    /// Turns false by itself when the file cannot be written any further; the reason is then in the log.
+    bool IsEncoding() const;
 
     /// The window's drawing area on the desktop, without its frame. All 0 without a window.
     void MoveWindow(int x, int y, int width, int height);

@@ -3,8 +3,10 @@
 
 #include <stdint.h>
 
-/// What happened in one half-cycle of one raster line. The texts are always terminated, and their colour letters are
-/// "#-RCPGBYo~r*+gb%" for the colours 0 to 15.
+/// The letters that stand for the colours 0 to 15.
+#define ZELK_COLOUR_LETTERS "#-RCPGBYo~r*+gb%"
+
+/// What happened in one half-cycle of one raster line. The texts are always terminated.
 typedef struct tagScreenBufferTrace {
     char pixels[25];        ///< a colour letter for each graphics pixel
     char spritePixels[25];  ///< a colour letter for each sprite pixel that won

@@ -88,6 +88,7 @@ void DirectXWindow::retire() {
         if (parts_) std::exchange(parts_, nullptr)->controls.finish();
         viewMode_ = ViewModes::None;
         frames_.setViewMode(ViewModes::None);
+        frames_.traces().setComputer(0);
     }
     ZelkRuntime::withdrawFrameSink(&frames_);
 }
@@ -114,6 +115,8 @@ void DirectXWindow::windowThread() {
     } catch (const std::exception& error) {
         report(error);
     }
+    recorder_.close();
+    reportRecordingFailure();
     setState(State::Ended);
 }
 
@@ -147,7 +150,9 @@ void DirectXWindow::loop(Parts& parts) {
     for (Clock::time_point nextTurn = Clock::now();;) {
         runTasks(parts);
         handleEvents(parts);
+        frames_.traces().updateIfStale();
         draw(parts);
+        reportRecordingFailure();
         parts.window.swapBuffers();
 
         // Where the swap waits for the vertical sync, that has used up the time. One late turn is made up for.
@@ -191,6 +196,7 @@ void DirectXWindow::draw(Parts& parts) {
     renderer.Render(RenderEye::Left, frames);
     if (renderer.IsStereoEnabled()) renderer.Render(RenderEye::Right, frames);
     renderer.Present(frames.isNew);
+    if (frames.isNew) recorder_.captureFrame(renderer);
 }
 
 // ---- The front end's calls ------------------------------------------------------------------------------------------
@@ -272,6 +278,52 @@ void DirectXWindow::Notify(uint64_t system, int code, bool on) {
         const std::lock_guard lock(renderMutex_);
         parts.renderer.Notify(code, on);
     });
+}
+
+void DirectXWindow::OnDebugBreak(int line, int cycle) {
+    post([this, line, cycle](Parts& parts) {
+        frames_.traces().UpdateDiagnostics();
+        const std::lock_guard lock(renderMutex_);
+        parts.renderer.debugger().OnDebugBreak({line, cycle});
+    });
+}
+
+// ---- Recording ------------------------------------------------------------------------------------------------------
+
+uint64_t DirectXWindow::GetAudioCapture() const {
+    return state() == State::Ready ? recorder_.audioCaptureHandle() : 0;
+}
+
+bool DirectXWindow::StartEncoding(const RecordingRequest& request) {
+    RecordingSource source;
+    {
+        const Exclusive lock(*this);
+        if (!parts_) return false;
+        source = WindowRecorder::sourceOf(parts_->renderer, isNTSC(options_.computer) != 0);
+    }
+    try {
+        const ZelkRuntime::MachineRelease release;
+        recorder_.StartEncoding(request, source);
+        return true;
+    } catch (const std::exception& error) {
+        ZelkRuntime::logError(options_.computer, std::string("The MP4 recording cannot start: ") + error.what());
+        return false;
+    }
+}
+
+void DirectXWindow::StopEncoding() {
+    {
+        const ZelkRuntime::MachineRelease release;
+        recorder_.StopEncoding();
+    }
+    reportRecordingFailure();
+}
+
+// The encoder's thread leaves this to others: a log callback may stop the recording, and so wait for that thread.
+void DirectXWindow::reportRecordingFailure() {
+    if (const auto reason = recorder_.takeFailure()) {
+        ZelkRuntime::logError(options_.computer, "The MP4 recording has failed: " + *reason);
+    }
 }
 
 }  // namespace zelk

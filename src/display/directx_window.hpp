@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/frame_hand_over.hpp"
+#include "display/recording/window_recorder.hpp"
 #include "display/texts.hpp"
 #include "display/window_options.hpp"
 #include "host/keyboard/keyboard_manager.hpp"
@@ -53,6 +54,15 @@ public:
     void SetMouse(bool on);
 
     void Notify(uint64_t system, int code, bool on);
+    void OnDebugBreak(int line, int cycle);
+
+    /// 0 unless the window is ready.
+    uint64_t GetAudioCapture() const;
+
+    /// These two let go of the machine lock while they wait for the encoder.
+    bool StartEncoding(const RecordingRequest& request);
+    void StopEncoding();
+    bool IsEncoding() const { return recorder_.IsEncoding(); }
 
 private:
     /// It only ever moves on.
@@ -71,6 +81,7 @@ private:
     void handleEvents(Parts& parts);
     void draw(Parts& parts);
     void retire();
+    void reportRecordingFailure();
     State state() const;
     void setState(State state);
     void noteRect(const platform::WindowRect& rect);
@@ -83,6 +94,7 @@ private:
     WindowOptions options_;
     std::optional<KeyboardManager> keyboard_;
     FrameHandOver frames_;
+    WindowRecorder recorder_;
     std::atomic<ViewModes> viewMode_ = ViewModes::None;
     std::thread thread_;
 

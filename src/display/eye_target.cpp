@@ -26,6 +26,12 @@ bool EyeTarget::beginRepaint(uint64_t frameNumber) {
     return true;
 }
 
+void EyeTarget::beginFlat() {
+    kept_.reset();
+    pictureIsScene_ = true;
+    picture_.clear();
+}
+
 void EyeTarget::finish(OverlayCanvas& canvas) {
     if (!pictureIsScene_) scene_.resolveInto(picture_);
     pictureIsScene_ = canvas.isEmpty();

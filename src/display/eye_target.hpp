@@ -31,6 +31,9 @@ public:
     /// Prepares to draw the screen of the kept scene again. False when it shows that frame already.
     bool beginRepaint(uint64_t frameNumber);
 
+    /// Clears the picture and prepares to draw straight into it, without a scene.
+    void beginFlat();
+
     /// Makes the picture from the scene and what the canvas has collected.
     void finish(OverlayCanvas& canvas);
 

@@ -50,6 +50,7 @@ void FrameHandOver::FrameEnd(int width, int lines, int stride, const uint8_t* pl
 }
 
 void FrameHandOver::FrameEnd(int width, int lines, const uint32_t* pixels) {
+    traces_.UpdateDiagnostics();
     if (width <= 0 || lines <= 0) return;
     handOver<ScreenTextureBuffer>(pictures_, width, lines, [&](ScreenTextureBuffer& buffer) {
         std::copy_n(pixels, buffer.GetData().size(), buffer.GetData().begin());
@@ -60,6 +61,7 @@ Frames FrameHandOver::takeFrames(bool withLayers) {
     Frames frames;
     if (withLayers) frames.layers = layers_.GetRenderBuffer(frames.isNew);
     frames.picture = pictures_.GetRenderBuffer(frames.isNew);
+    frames.trace = traces_.take();
     return frames;
 }
 

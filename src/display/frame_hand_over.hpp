@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/debugger/trace_hand_over.hpp"
 #include "display/frame_pool.hpp"
 #include "display/view_mode.hpp"
 #include "zelk/runtime.hpp"
@@ -20,7 +21,10 @@ public:
     /// What to draw in this turn of the window's loop.
     Frames takeFrames(bool withLayers);
 
+    TraceHandOver& traces() { return traces_; }
+
 private:
+    TraceHandOver traces_;
     ScreenTextureManager pictures_;
     LayerTextureManager layers_;
     bool skipLayerFrame_ = false;

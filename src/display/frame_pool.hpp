@@ -155,11 +155,14 @@ using ScreenTextureManager = FramePool<ScreenTextureBuffer>;
 using LayerTextureBuffer = FrameBuffer<uint8_t, kLayerCount>;
 using LayerTextureManager = FramePool<LayerTextureBuffer>;
 
+struct TraceSnapshot;
+
 /// What the pools hold for one turn of the window's loop. Either may be null.
 struct Frames {
     std::shared_ptr<const ScreenTextureBuffer> picture;
     std::shared_ptr<const LayerTextureBuffer> layers;
     bool isNew = false;
+    const TraceSnapshot* trace = nullptr;  ///< Only in the debugger view.
 };
 
 }  // namespace zelk

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "display/curved_screen.hpp"
+#include "display/debugger/pixel_canvas.hpp"
 #include "display/desk/desk_scene.hpp"
 #include "display/display_modes.hpp"
 #include "display/eye_target.hpp"
@@ -20,6 +21,7 @@ struct RenderWindow::Device {
     DeskScene desk;
     LayerView layers;
     OverlayCanvas canvas;
+    PixelCanvas pixels;
 };
 
 RenderWindow::RenderWindow(platform::Window& window, bool stereo, bool useDisplayMode, KeyboardManager& keyboard,
@@ -57,7 +59,7 @@ SceneTransform RenderWindow::transformFor(RenderEye eye) const {
 void RenderWindow::Render(RenderEye eye, const Frames& frames) {
     EyeTarget& target = *eyes_[static_cast<int>(eye)];
     if (showDiagnostics_) {
-        target.beginScene();
+        drawVICDebugger(target, frames.trace);
     } else if (show3D_ && frames.layers) {
         drawLayers(eye, target, *frames.layers);
     } else {
@@ -89,6 +91,13 @@ void RenderWindow::drawLayers(RenderEye eye, EyeTarget& target, const LayerTextu
     if (target.holds(scene)) return;
     target.beginScene(scene);
     device_->layers.draw(scene.transform);
+}
+
+void RenderWindow::drawVICDebugger(EyeTarget& target, const TraceSnapshot* trace) {
+    target.beginFlat();
+    const glm::ivec2 size(target.picture().width(), target.picture().height());
+    debugger_.drawVICDebugger({device_->pixels, device_->canvas, size}, trace, world_.translation,
+                              statistics_.presents());
 }
 
 void RenderWindow::drawOverlay(OverlayCanvas& canvas) const {
@@ -146,6 +155,12 @@ KeySet RenderWindow::hoveredKeys(RenderEye eye) const {
     if (!showsDesk()) return {};
     const glm::vec2 share = glm::vec2(mousePixel_) / glm::vec2(windowSize_);
     return ModelKeyboard::keysAt({2 * share.x - 1, 1 - 2 * share.y}, transformFor(eye));
+}
+
+void RenderWindow::setMousePosition(glm::ivec2 pixel) {
+    mousePixel_ = pixel;
+    const RenderTarget& target = picture(RenderEye::Left);
+    debugger_.setMousePosition(glm::vec2(pixel * glm::ivec2(target.width(), target.height())) / glm::vec2(windowSize_));
 }
 
 void RenderWindow::setMouseButtonState(bool down) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display/debugger/debugger_view.hpp"
 #include "display/desk/drive_lights.hpp"
 #include "display/desk/model_keyboard.hpp"
 #include "display/frame_pool.hpp"
@@ -55,6 +56,7 @@ public:
     const FrameStatistics& statistics() const { return statistics_; }
 
     WorldPlacement& world() { return world_; }
+    DebuggerView& debugger() { return debugger_; }
 
     /// Switching the layers on reads the remembered preset, and switching them off writes it.
     void setShow3D(bool on);
@@ -81,7 +83,7 @@ public:
     void Notify(int code, bool on) { driveLights_.Notify(code, on); }
 
     /// In pixels of the window.
-    void setMousePosition(glm::ivec2 pixel) { mousePixel_ = pixel; }
+    void setMousePosition(glm::ivec2 pixel);
     bool isMouseOverKey() const { return hoveredKeys(RenderEye::Left).any(); }
 
     /// May press a key of the computer, so the caller has taken the machine lock.
@@ -95,6 +97,7 @@ private:
     KeySet hoveredKeys(RenderEye eye) const;
     void drawScreen(RenderEye eye, EyeTarget& target, const ScreenTextureBuffer* picture);
     void drawLayers(RenderEye eye, EyeTarget& target, const LayerTextureBuffer& frame);
+    void drawVICDebugger(EyeTarget& target, const TraceSnapshot* trace);
     void drawOverlay(OverlayCanvas& canvas) const;
 
     platform::Window& window_;
@@ -118,6 +121,7 @@ private:
     std::vector<std::string> menuLines_;
     int menuSelection_ = -1;
     FrameStatistics statistics_;
+    DebuggerView debugger_;
 
     LayerEditor layerEditor_;
     std::string presetPath_;

@@ -115,6 +115,31 @@ void RenderWindow3D::Notify(uint64_t source, int key, void* data) {
     if (const auto window = m_pDirectXWindow->get()) window->Notify(source, key, data != nullptr);
 }
 
+void RenderWindow3D::OnDebugBreak(int rasterline, int rasterCycle) {
+    if (const auto window = m_pDirectXWindow->get()) window->OnDebugBreak(rasterline, rasterCycle);
+}
+
+uint64_t RenderWindow3D::GetAudioCaptureHandle() const {
+    const auto window = m_pDirectXWindow->get();
+    return window ? window->GetAudioCapture() : 0;
+}
+
+bool RenderWindow3D::StartEncoding(const std::string& captureFolder, const std::string& captureName,
+                                   std::chrono::duration<double> /*maxDuration*/, int destWidth, int destHeight,
+                                   int encodeInterval, double /*qualityFactor*/) {
+    const auto window = m_pDirectXWindow->get();
+    return window && window->StartEncoding({captureFolder, captureName, {destWidth, destHeight}, encodeInterval});
+}
+
+void RenderWindow3D::StopEncoding() {
+    if (const auto window = m_pDirectXWindow->get()) window->StopEncoding();
+}
+
+bool RenderWindow3D::IsEncoding() const {
+    const auto window = m_pDirectXWindow->get();
+    return window && window->IsEncoding();
+}
+
 void RenderWindow3D::MoveWindow(int x, int y, int width, int height) {
     if (const auto window = m_pDirectXWindow->get()) window->MoveWindow({x, y, width, height});
 }

@@ -25,6 +25,7 @@ void ViewSwitcher::switchToViewMode(ViewModes mode) {
     renderer_.world() = views_[mode].world;
     updateStereoParameters();
     frames_.setViewMode(mode);
+    frames_.traces().setComputer(mode == ViewModes::ScreenDiagnostic ? computer_ : 0);
 }
 
 ViewModes ViewSwitcher::nextMode() const {

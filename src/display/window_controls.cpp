@@ -25,6 +25,7 @@ WindowControls::WindowControls(platform::Window& window, RenderWindow& renderer,
     : window_(window),
       renderer_(renderer),
       keyboard_(keyboard),
+      computer_(options.computer),
       views_(renderer, frames, options),
       menu_(renderer, views_, texts, options, {window.rect().width, window.rect().height}),
       capturedMouse_(window, options.computer),
@@ -163,6 +164,17 @@ void WindowControls::handle(const platform::MouseButtonEvent& event) {
     lastMouse_ = {event.x, event.y};
     renderer_.setMousePosition(lastMouse_);
     if (isLeft && event.down) renderer_.setMouseButtonState(true);
+    if (event.down && views_.mode() == ViewModes::ScreenDiagnostic) clickGrid(event);
+}
+
+void WindowControls::clickGrid(const platform::MouseButtonEvent& event) {
+    const CycleCell cell = renderer_.debugger().GetSelectedRasterline();
+    if (!cell.exists()) return;
+    if (event.button == platform::MouseButton::Right) {
+        logScreenEnableLineBreak(computer_, cell.line, !logGetScreenEnableLineBreak(computer_, cell.line));
+    } else if (event.doubleClick && !isKeyDown(vk::kShift)) {
+        renderer_.debugger().MarkRasterlineCycle(cell);
+    }
 }
 
 void WindowControls::turnScene(glm::vec2 drag, bool shift) {

@@ -40,6 +40,7 @@ private:
 
     void functionKeyDown(int key, bool shift);
     void onKey(const platform::KeyEvent& event);
+    void clickGrid(const platform::MouseButtonEvent& event);
     void turnScene(glm::vec2 drag, bool shift);
     void moveScene(glm::vec2 drag, bool shift);
     void toggleFullscreen();
@@ -47,6 +48,7 @@ private:
     platform::Window& window_;
     RenderWindow& renderer_;
     KeyboardManager& keyboard_;
+    uint64_t computer_;
     ViewSwitcher views_;
     OnScreenMenu menu_;
     CapturedMouse capturedMouse_;

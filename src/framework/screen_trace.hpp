@@ -15,7 +15,7 @@ namespace zelk {
 using ::tagScreenBufferTrace;
 
 /// The letter of each colour index in a record.
-inline constexpr std::string_view kColourLetters = "#-RCPGBYo~r*+gb%";
+inline constexpr std::string_view kColourLetters = ZELK_COLOUR_LETTERS;
 
 /// The video debugger: a record for every half-cycle of a frame, breaks at raster lines, and dumps to files.
 class ScreenTrace {

@@ -5,6 +5,7 @@
 
 #include "host/clocked_computer.hpp"
 #include "host/ffmpeg_tools.hpp"
+#include "host/pitch.hpp"
 #include "runtime/remote/remote_client.hpp"
 #include "zelk/host.hpp"
 
@@ -15,35 +16,6 @@ using namespace ZelkRuntime;
 
 constexpr int kRate = 22050;
 constexpr uint32_t kCyclesPerBlock = 98'525;
-
-/// The left channel, without the silence that the device plays while it has nothing.
-std::vector<int16_t> audibleSamples(const std::string& frames) {
-    std::vector<int16_t> samples;
-    for (size_t offset = 0; offset + 4 <= frames.size(); offset += 4) {
-        int16_t frame[2];
-        std::memcpy(frame, frames.data() + offset, sizeof frame);
-        if (frame[0] != 0 || frame[1] != 0) samples.push_back(frame[0]);
-    }
-    return samples;
-}
-
-/// The lowest frequency at which the end of the sound repeats itself best, from the lags of 300 to 700 Hz.
-double pitchOf(const std::vector<int16_t>& samples) {
-    constexpr int kPeriods = 10;
-    constexpr int kLength = 2000;
-    const auto difference = [last = samples.end() - kLength](int lag) {
-        double sum = 0;
-        for (int i = 0; i < kLength; ++i) sum += std::abs(last[i] - last[i - lag]);
-        return sum;
-    };
-    const auto bestLag = [&](int from, int to) {
-        int best = from;
-        for (int lag = from; lag <= to; ++lag) best = difference(lag) < difference(best) ? lag : best;
-        return best;
-    };
-    const int period = bestLag(kRate / 700, kRate / 300);
-    return double{kRate} * kPeriods / bestLag((period - 1) * kPeriods, (period + 1) * kPeriods);
-}
 
 /// SDL's disk driver is the sound card. The firmware leaves the sound chip alone.
 class AudioTest : public testing::Test, protected ClockedComputer {
@@ -57,15 +29,6 @@ protected:
     /// Makes the device take this many milliseconds for 20 ms of sound, so that the queue is soon full.
     static void slowDeviceDown(const char* milliseconds) { setenv("SDL_DISKAUDIODELAY", milliseconds, 1); }
 
-    void playConcertA() {
-        AudioSID sid(computer);
-        sid.audioSetVolume(15);
-        sid.audioSetADSR(0, 0, 0, 15, 0);
-        sid.audioSetWaveForm(0, 1);
-        sid.audioSetFrequenceIndex(0, 7493);
-        sid.audioStart(0);
-    }
-
     bool hasPlayed(size_t samples) const {
         return eventually([&] { return audibleSamples(readText(deviceFile_)).size() >= samples; });
     }
@@ -76,11 +39,11 @@ protected:
 TEST_F(AudioTest, PlaysAToneAtItsPitch) {
     AudioPlayerWrapper player(computer, kRate);
     ASSERT_TRUE(player.open());
-    playConcertA();
+    playConcertA(computer);
     clock.startSystemClock();
     ASSERT_TRUE(hasPlayed(kRate / 3));
     player.close();
-    EXPECT_NEAR(pitchOf(audibleSamples(readText(deviceFile_))), 440, 2);
+    EXPECT_NEAR(pitchOf(audibleSamples(readText(deviceFile_)), kRate), 440, 2);
 }
 
 TEST_F(AudioTest, ASlowDevicePacesTheMachineSoThatItPlaysAllThatIsRecorded) {
@@ -146,7 +109,7 @@ TEST_F(AudioTest, PlaysAndMayBeDestroyedBehindTheRemoteServer) {
     auto player = std::make_unique<AudioPlayerWrapper>(computer, kRate);
     RemoteClient client(port, "secret");
     ASSERT_TRUE(client.logIn("guest") && player->open());
-    playConcertA();
+    playConcertA(computer);
     clock.startSystemClock();
     ASSERT_TRUE(hasPlayed(1) && runsFor(2 * kCyclesPerBlock));
 
@@ -161,7 +124,7 @@ TEST_F(AudioTest, ADestroyedPlayerLeavesItsSuccessorInPlace) {
     AudioPlayerWrapper second(computer, kRate);
     first.reset();
     ASSERT_TRUE(second.open());
-    playConcertA();
+    playConcertA(computer);
     clock.startSystemClock();
     EXPECT_TRUE(hasPlayed(1));
 }

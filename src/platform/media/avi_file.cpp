@@ -44,7 +44,8 @@ public:
 
     void writePicture(std::span<const uint32_t> pixels) {
         if (encoder_) {
-            AVFrame& frame = converter_->convert(pixels.last(format_.width).data(), -format_.width);
+            AVFrame& frame =
+                converter_->convert({pixels.last(format_.width).data(), format_.width, format_.height, -format_.width});
             frame.pts = pictures_;
             frame.quality = kQuantiser * FF_QP2LAMBDA;
             encoder_->encode(frame);

@@ -12,6 +12,7 @@ Encoder::Encoder(Muxer& muxer, AVCodecID codec, const std::function<void(AVCodec
 
     context_.reset(made(avcodec_alloc_context3(implementation)));
     if (muxer.wantsGlobalHeaders()) context_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    context_->log_level_offset = AV_LOG_TRACE;  // codecs would print their statistics on the standard error stream
     configure(*context_);
     check(avcodec_open2(context_.get(), implementation, nullptr), Codec, name);
     check(avcodec_parameters_from_context(stream_.codecpar, context_.get()), Codec, name);

@@ -14,6 +14,9 @@ public:
 
     AVStream& stream() const { return stream_; }
 
+    /// How many samples a sound codec wants in every frame but the last.
+    int frameSize() const { return context_->frame_size; }
+
     /// The frame's time is in the configured time base.
     void encode(const AVFrame& frame) { send(&frame); }
 

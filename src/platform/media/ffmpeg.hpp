@@ -5,7 +5,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/stereo3d.h>
 #include <libswscale/swscale.h>
 }
 
@@ -44,6 +46,11 @@ template <class Object>
 Object* made(Object* object) {
     check(object ? 0 : AVERROR(ENOMEM), MediaError::Cause::Codec, "setting up");
     return object;
+}
+
+/// Comes before each change to a frame, since the codec may still refer to what it held.
+inline void makeWritable(AVFrame& frame) {
+    check(av_frame_make_writable(&frame), MediaError::Cause::Codec, "making a frame");
 }
 
 }  // namespace zelk::platform

@@ -44,7 +44,7 @@ AVStream& Muxer::addStream() {
 }
 
 void Muxer::setOption(const char* name, const char* value) {
-    check(av_opt_set(format_->priv_data, name, value, 0), Codec, name);
+    check(av_opt_set(format_.get(), name, value, AV_OPT_SEARCH_CHILDREN), Codec, name);
 }
 
 void Muxer::start(std::string_view path, const char* mode) {
@@ -72,6 +72,21 @@ void Muxer::write(std::span<const uint8_t> data, int64_t time, int64_t duration,
     plainPacket_->duration = duration;
     plainPacket_->flags = AV_PKT_FLAG_KEY;
     write(*plainPacket_, stream, timeBase);
+}
+
+int64_t Muxer::position() const {
+    return avio_tell(output_.get());
+}
+
+bool Muxer::flush() {
+    avio_flush(output_.get());
+    return output_->error == 0;
+}
+
+void Muxer::resumeAt(int64_t position) {
+    flush();
+    check(avio_seek(output_.get(), position, SEEK_SET) < 0 ? lastError() : 0, Write, "going back in the file");
+    output_->error = 0;
 }
 
 void Muxer::finish() {

@@ -33,6 +33,15 @@ public:
     void write(std::span<const uint8_t> data, int64_t time, int64_t duration, const AVStream& stream,
                AVRational timeBase);
 
+    /// Where in the file the next byte goes.
+    int64_t position() const;
+
+    /// Writes out what is buffered. False when this or an earlier write has failed.
+    bool flush();
+
+    /// Forgets a failed write, and goes on at a place that has been written before.
+    void resumeAt(int64_t position);
+
     /// Writes the index and completes the header.
     void finish();
 

@@ -2,21 +2,27 @@
 
 namespace zelk::platform {
 
-PictureConverter::PictureConverter(int width, int height)
-    : converter_(made(sws_getContext(width, height, AV_PIX_FMT_RGB32, width, height, kFrameFormat,
-                                     SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr))) {
-    frame_->format = kFrameFormat;
-    frame_->width = width;
-    frame_->height = height;
-    check(av_frame_get_buffer(frame_.get(), 0), MediaError::Cause::Codec, "making a frame");
+Owned<AVFrame> PictureConverter::makeFrame(int width, int height) {
+    Owned<AVFrame> frame(made(av_frame_alloc()));
+    frame->format = kFrameFormat;
+    frame->width = width;
+    frame->height = height;
+    check(av_frame_get_buffer(frame.get(), 0), MediaError::Cause::Codec, "making a frame");
+    return frame;
 }
 
-AVFrame& PictureConverter::convert(const uint32_t* topRow, int stride) {
-    // The codec may still refer to the last picture.
-    check(av_frame_make_writable(frame_.get()), MediaError::Cause::Codec, "making a frame");
-    const uint8_t* const planes[AV_NUM_DATA_POINTERS] = {reinterpret_cast<const uint8_t*>(topRow)};
-    const int strides[AV_NUM_DATA_POINTERS] = {stride * static_cast<int>(sizeof *topRow)};
-    check(sws_scale(converter_.get(), planes, strides, 0, frame_->height, frame_->data, frame_->linesize),
+AVFrame& PictureConverter::convert(const PictureView& picture) {
+    if (picture.width != sourceWidth_ || picture.height != sourceHeight_) {
+        converter_.reset(
+            made(sws_getContext(picture.width, picture.height, AV_PIX_FMT_RGB32, frame_->width, frame_->height,
+                                kFrameFormat, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr)));
+        sourceWidth_ = picture.width;
+        sourceHeight_ = picture.height;
+    }
+    makeWritable(*frame_);
+    const uint8_t* const planes[AV_NUM_DATA_POINTERS] = {reinterpret_cast<const uint8_t*>(picture.topRow)};
+    const int strides[AV_NUM_DATA_POINTERS] = {picture.stride * static_cast<int>(sizeof *picture.topRow)};
+    check(sws_scale(converter_.get(), planes, strides, 0, picture.height, frame_->data, frame_->linesize),
           MediaError::Cause::Codec, "converting a picture");
     return *frame_;
 }

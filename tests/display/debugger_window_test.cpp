@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "display/windowed_computer.hpp"
+
+namespace zelk::test {
+namespace {
+
+struct DebuggerWindowTest : testing::Test, WindowedComputer {
+    ~DebuggerWindowTest() override { clock.stopSystemClock(); }
+
+    void debug(uint64_t, DebugState state, int, int line, int cycle, const std::string& reason,
+               const std::string&) override {
+        if (state != DBG_BREAK || reason != "Rasterline") return;
+        window->OnDebugBreak(line, cycle);
+        stoppedAt = line;
+    }
+
+    std::atomic<int> stoppedAt = -1;
+};
+
+TEST_F(DebuggerWindowTest, ARightClickStopsTheMachineOnThatLineAndADoubleClickMarks) {
+    // The middle of line 100 lies at y 193. PAL leaves the last four columns empty.
+    constexpr int kEmptyColumn = 810;
+    open(DisplayMode::VICDebugger);
+    computer.setCallback(this);
+    clock.startSystemClock();
+    ASSERT_TRUE(eventually([&] { return grab(0, 0, 30, kWindowHeight).count(0) < 30 * kWindowHeight; }));
+
+    input("mousemove 400 193 click 3");
+    ASSERT_TRUE(eventually([&] { return stoppedAt >= 0; }));
+    EXPECT_EQ(stoppedAt, 100);
+    EXPECT_TRUE(eventually([&] { return shownAt(kEmptyColumn, 193) == 0x591B1B; }));
+
+    // All this shows although the machine stands.
+    input("click 3");
+    EXPECT_TRUE(eventually([&] { return shownAt(kEmptyColumn, 193) == 0; }));
+    computer.enableScreenLineBreak(200, true);
+    EXPECT_TRUE(eventually([&] { return shownAt(kEmptyColumn, 385) == 0x591B1B; }));
+    input("mousemove 400 501 click --repeat 2 --delay 1 1");
+    EXPECT_TRUE(eventually([&] { return shownAt(kEmptyColumn, 501) == 0x4D4D0F; }));
+}
+
+}  // namespace
+}  // namespace zelk::test
