@@ -1,5 +1,7 @@
 #include "display/curved_screen.hpp"
 
+#include <glm/geometric.hpp>
+
 #include "display/shaders.hpp"
 
 namespace zelk {
@@ -19,6 +21,14 @@ constexpr glm::vec3 kBottomLeft{-0.3894f, -0.295f, -0.18f};
 constexpr glm::vec2 kSize{0.7788f, 0.59f};
 constexpr uint32_t kBlack = 0xFF000000;
 
+/// The mesh bulges like a picture tube.
+SimpleVertex vertexAt(uint32_t column, uint32_t row) {
+    const glm::vec2 share = glm::vec2(column, row) / glm::vec2(kColumns, kRows);
+    const float r = glm::dot(share - 0.5f, share - 0.5f);
+    const glm::vec2 flat = glm::vec2(kBottomLeft) + share * kSize;
+    return {{flat * (1 - 0.06f * r), kBottomLeft.z + 0.04f * r}, {share.x, 1 - share.y}};
+}
+
 }  // namespace
 
 CurvedScreen::CurvedScreen()
@@ -33,8 +43,7 @@ void CurvedScreen::createScreenMesh() {
     std::vector<uint32_t> indices;
     for (uint32_t row = 0; row < kRows; ++row) {
         for (uint32_t column = 0; column < kColumns; ++column) {
-            const glm::vec2 share = glm::vec2(column, row) / glm::vec2(kColumns, kRows);
-            vertices.push_back({kBottomLeft + glm::vec3(share * kSize, 0), {share.x, 1 - share.y}});
+            vertices.push_back(vertexAt(column, row));
             if (row == 0 || column == 0) continue;
             const uint32_t top = row * kColumns + column;
             const uint32_t bottom = top - kColumns;
@@ -55,6 +64,22 @@ void CurvedScreen::upload(const ScreenTextureBuffer& picture) {
 uint64_t CurvedScreen::update(const ScreenTextureBuffer* picture) {
     if (picture && picture->frameNumber != frameNumber_) upload(*picture);
     return frameNumber_;
+}
+
+bool CurvedScreen::fillsView(const SceneTransform& transform) {
+    const glm::mat4 toClipSpace = transform.toClipSpace() * transform.world();
+    const auto liesBeyond = [&](uint32_t column, uint32_t row, glm::vec2 side) {
+        const glm::vec4 point = toClipSpace * glm::vec4(vertexAt(column, row).position, 1);
+        constexpr float kBulgeDepth = 0.02f;  // the middle must be in front of the viewer too
+        return point.w > kBulgeDepth && glm::dot(glm::vec2(point), side) >= point.w;
+    };
+    for (uint32_t row = 0; row < kRows; ++row) {
+        if (!liesBeyond(0, row, {-1, 0}) || !liesBeyond(kColumns - 1, row, {1, 0})) return false;
+    }
+    for (uint32_t column = 0; column < kColumns; ++column) {
+        if (!liesBeyond(column, 0, {0, -1}) || !liesBeyond(column, kRows - 1, {0, 1})) return false;
+    }
+    return true;
 }
 
 void CurvedScreen::draw(const SceneTransform& transform) const {

@@ -16,6 +16,9 @@ public:
     /// Without a picture it keeps the last one, and is black at first. Gives the number of the frame that it shows.
     uint64_t update(const ScreenTextureBuffer* picture);
 
+    /// Whether all four edges lie outside the view.
+    static bool fillsView(const SceneTransform& transform);
+
     void draw(const SceneTransform& transform) const;
 
 private:

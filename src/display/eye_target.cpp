@@ -32,6 +32,16 @@ void EyeTarget::beginFlat() {
     picture_.clear();
 }
 
+bool EyeTarget::beginFullScreen(const StillScene& scene, uint64_t frameNumber) {
+    if (pictureIsScene_ && holds(scene) && frameNumber == frameNumber_) return false;
+    kept_ = scene;
+    frameNumber_ = frameNumber;
+    pictureIsScene_ = true;
+    picture_.bind();
+    platform::setDrawState({});
+    return true;
+}
+
 void EyeTarget::finish(OverlayCanvas& canvas) {
     if (!pictureIsScene_) scene_.resolveInto(picture_);
     pictureIsScene_ = canvas.isEmpty();

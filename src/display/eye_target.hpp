@@ -34,6 +34,10 @@ public:
     /// Clears the picture and prepares to draw straight into it, without a scene.
     void beginFlat();
 
+    /// For a screen that fills the picture: it has no edges to smooth, so it is drawn straight into that. False when
+    /// the picture shows it already.
+    bool beginFullScreen(const StillScene& scene, uint64_t frameNumber);
+
     /// Makes the picture from the scene and what the canvas has collected.
     void finish(OverlayCanvas& canvas);
 

@@ -76,7 +76,9 @@ void RenderWindow::drawScreen(RenderEye eye, EyeTarget& target, const ScreenText
     if (showsDesk()) scene.desk = {driveLights_, modelKeyboard_.pressedKeys(), hoveredKeys(eye)};
     const uint64_t frameNumber = device_->screen.update(picture);
 
-    if (!target.holds(scene)) {
+    if (!scene.desk && CurvedScreen::fillsView(scene.transform)) {
+        if (target.beginFullScreen(scene, frameNumber)) device_->screen.draw(scene.transform);
+    } else if (!target.holds(scene)) {
         target.beginScene(scene, frameNumber);
         device_->screen.draw(scene.transform);
         if (scene.desk) device_->desk.draw(scene.transform, *scene.desk);

@@ -47,6 +47,11 @@ TEST_F(RendererTest, KeptDeskLooksLikeOneDrawnAfresh) {
         [&] { renderer->world().rotation.y += 0.5f; },
         [&] { supply(0x0000FF); },
         [&] { renderer->setShowModels(false); },
+        [&] { renderer->world() = {}; },  // the screen fills the view
+        [&] { renderer->toggleHelp(); },
+        [&] { renderer->toggleHelp(); },
+        [&] { supply(0xFF00FF); },
+        [&] { renderer->world().translation.x = 0.2f; },
     };
     for (const auto& change : changes) {
         change();

@@ -31,7 +31,8 @@ Mesh buildMonitorCase() {
                             {cabinet, kSeam - 0.003f},
                             {groove, kSeam - 0.002f, 0.4f},
                             {groove, kSeam + 0.002f, 0.4f},
-                            {cabinet, kSeam + 0.003f},
+                            {cabinet, kSeam + 0.003f, 0.45f},
+                            {cabinet, kSeam + 0.005f},
                             {cabinet, kShoulder, 0.9f},
                             {kCabinet.inset(0.012f).outline(), kShoulder + 0.02f, 0.85f}});
     mesh.solid(Side::Front, {{kCabinet.inset(0.012f).outline(), kShoulder + 0.02f, 0.85f},
