@@ -140,6 +140,12 @@ private:
 
     void info(uint64_t source, int key, void* data) override { window_.Notify(source, key, data); }
 
+    void debug(uint64_t source, DebugState state, int, int rasterline, int rasterCycle, const std::string&,
+               const std::string&) override {
+        if (source == machine_.computer.getSystemHandle() && state == DBG_BREAK)
+            window_.OnDebugBreak(rasterline, rasterCycle);
+    }
+
     Machine& machine_;
     const Options& options_;
     Autostart autostart_;
