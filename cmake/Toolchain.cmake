@@ -30,4 +30,8 @@ if(ZELK_SANITIZE)
     if(ZELK_SANITIZE MATCHES "address")
         add_compile_definitions(_GLIBCXX_ASSERTIONS)
     endif()
+    # Tracing every comparison of every cycle would leave the fuzzer a few runs a second.
+    if(ZELK_SANITIZE MATCHES "fuzzer")
+        add_compile_options(-fno-sanitize-coverage=trace-cmp,stack-depth)
+    endif()
 endif()

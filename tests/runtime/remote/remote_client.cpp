@@ -103,6 +103,10 @@ void RemoteClient::sendRaw(Bytes bytes) {
     ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);  // a closed connection shows when reading
 }
 
+void RemoteClient::endSending() {
+    shutdown(socket_, SHUT_WR);
+}
+
 bool RemoteClient::receive(std::span<uint8_t> bytes) {
     for (auto rest = bytes; !rest.empty();) {
         const ssize_t count = recv(socket_, rest.data(), rest.size(), 0);

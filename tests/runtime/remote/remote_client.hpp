@@ -31,6 +31,8 @@ public:
     void send(const std::string& command, const Bytes& parameters = {}) { sendRaw(framed(command, parameters)); }
     /// Scrambles the bytes, but adds no length.
     void sendRaw(Bytes bytes);
+    /// Ends this side's stream, and goes on reading.
+    void endSending();
 
     /// The next message; nothing once the server has closed the connection.
     std::optional<Bytes> next();
