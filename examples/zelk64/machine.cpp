@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -129,6 +131,18 @@ Machine::Machine(const Options& options)
     clock.setNTSC(computer, {drive.get()}, options.ntsc);
     if (imageKind != ImageKind::None) mount(options.image);
     computer.startComputer();
+    if (options.port) serve(*options.port);
+}
+
+void Machine::serve(int port) {
+    const char* password = std::getenv("ZELK_PASSWORD");
+    if (!password) std::cerr << "zelk64: ZELK_PASSWORD is not set, so clients log in with an empty password.\n";
+    files = std::make_unique<FileLibraryWrapper>(computer, drive.get(), nullptr, fs::current_path().string());
+    computer.setFileLibrary(*files);
+    server = std::make_unique<RemoteServer>(computer, clock, drive.get(), nullptr);
+    if (!server->open(port, "127.0.0.1", password ? password : "", false, 0, true)) {
+        refuse("port " + std::to_string(port), "cannot be opened");
+    }
 }
 
 void Machine::mount(const std::string& path) {
@@ -149,6 +163,7 @@ void Machine::start(ICallback& receiver) {
 }
 
 void Machine::shutDown() {
+    server.reset();
     clock.stopSystemClock();
     if (drive) drive->Dispose();
     computer.Dispose();

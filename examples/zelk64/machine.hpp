@@ -25,9 +25,12 @@ struct Machine {
     ZelkRuntime::Computer computer;
     std::unique_ptr<ZelkRuntime::DiscDrive> drive;  ///< null without a DOS
     ZelkRuntime::Disc image;
+    std::unique_ptr<ZelkRuntime::FileLibraryWrapper> files;
+    std::unique_ptr<ZelkRuntime::RemoteServer> server;  ///< null unless it serves
 
 private:
     void mount(const std::string& path);
+    void serve(int port);
 };
 
 }  // namespace zelk64

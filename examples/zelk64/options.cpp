@@ -25,6 +25,11 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
     app.add_option("--screenshot", options.screenshot, "The bitmap of the last frame; headless, zelk64.bmp by default")
         ->type_name("FILE");
     app.add_flag("--headless", options.headless, "Run with no window, then print the text screen and write the bitmap");
+    app.add_option("--serve", options.port,
+                   "Serve remote clients on this loopback port until interrupted, with the password in ZELK_PASSWORD "
+                   "and the current directory as their file library")
+        ->check(CLI::Range(1, 65535).description(""))
+        ->type_name("PORT");
     app.add_option("--view", options.view, "What the window shows first")
         ->check(CLI::IsMember({"desk", "flat", "voxels"}));
     app.add_option("--keymap", options.keymap,

@@ -17,6 +17,7 @@ struct Options {
     std::string text;  ///< with real line ends for Return
     std::optional<int> frames;
     std::optional<std::string> screenshot;
+    std::optional<int> port;
     bool headless = false;
     std::string view = "desk";
     std::string keymap;  ///< empty for the US one

@@ -1,7 +1,6 @@
 #include "windowed.hpp"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <zelk/host.hpp>
 
 #include "autostart.hpp"
+#include "interrupt.hpp"
 #include "screenshot.hpp"
 
 namespace zelk64 {
@@ -29,12 +29,6 @@ constexpr int kBorder = 40;
 
 constexpr int kSampleRate = 22050;
 constexpr int kJoystickPort = 2;
-
-std::atomic<bool> interrupted = false;
-
-void onInterrupt(void (*handler)(int)) {
-    for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, handler);
-}
 
 /// The views are kept between runs, for each video standard its own.
 Configuration openSettings(bool ntsc) {
@@ -88,7 +82,7 @@ public:
         if (options_.screenshot) screenshot_.emplace(*options_.screenshot);
         machine_.computer.setRenderMode(true);  // F9 may lead to the layers at any time
         machine_.start(*this);
-        while (!interrupted && !isDone_) {
+        while (!Interrupt::came() && !isDone_) {
             readJoystick();
             std::this_thread::sleep_for(10ms);
         }
@@ -167,12 +161,9 @@ bool runInWindow(Machine& machine, const Options& options) {
     bool stereo = false, useable = false;
     if (!RenderWindow3D::GetDisplayMode(0, width, height, numerator, denominator, stereo, useable)) return false;
 
-    onInterrupt([](int) { interrupted = true; });
+    const Interrupt interrupt;
     WindowedRun run(machine, options, RenderWindow3D::FindDisplayMode(-1, -1, 0, 0, false));
-    if (!run.open()) {
-        onInterrupt(SIG_DFL);
-        return false;
-    }
+    if (!run.open()) return false;
     std::cerr << "zelk64: Ctrl+C in this terminal ends it.\n";
     run.run();
     return true;

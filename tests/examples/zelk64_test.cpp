@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <filesystem>
+#include <future>
 
 #include "runtime/images.hpp"
+#include "runtime/remote/remote_client.hpp"
 #include "support/support.hpp"
 
 namespace zelk::test {
@@ -57,6 +60,31 @@ TEST_F(Examples, StartsACartridge) {
     writeBytes(folder.file("a.crt"), cartridgeOf({0x09, 0x80, 0x09, 0x80, 0xC3, 0xC2, 0xCD, 0x38, 0x30, 0xA9, 0x14,
                                                   0x8D, 0x18, 0xD0, 0xA9, 26,   0x8D, 0x00, 0x04, 0x4C, 0x13, 0x80}));
     EXPECT_THAT(zelk64("a.crt --frames 3"), testing::ContainsRegex("(^|\n)Z"));
+}
+
+TEST_F(Examples, ServesTheCurrentDirectoryUntilInterrupted) {
+    writeBytes(folder.file("a.prg"), greeting);
+    const int port = freePort();
+    auto output = std::async(std::launch::async, [&] {
+        return run("echo $$ >pid && ZELK_PASSWORD=secret exec timeout 200 '" ZELK64 "' --headless --serve " +
+                   std::to_string(port));
+    });
+    std::optional<RemoteClient> client;
+    ASSERT_TRUE(eventually([&] {
+        try {
+            return client.emplace(port, "secret").logIn("guest");
+        } catch (const std::runtime_error&) {
+            return false;  // it is not listening yet
+        }
+    }));
+    client->send("GF");
+    EXPECT_EQ(client->await({3}), (Bytes{3, 'a', '.', 'p', 'r', 'g', 0, 0, 0, 0, 0, 0}));
+    client->send("CS", {7, 0, 1});
+    EXPECT_FALSE(client->await({11, 7, 0, 1}).empty());
+
+    kill(std::stoi(readText(folder.file("pid"))), SIGINT);
+    EXPECT_THAT(output.get(), HasSubstr("Closing TCP server"));
+    EXPECT_EQ(readBytes(folder.file("zelk64.bmp")).size(), kBitmapHeaders + 504 * 312 * 4);
 }
 
 TEST_F(Examples, AFileThatCannotBeUsedEndsItWithOneLine) {
