@@ -21,6 +21,7 @@ enum StatusBit : uint8_t {
 struct InterruptInput {
     static constexpr int kCountStart = 3;
     static constexpr uint32_t kRecognitionCycles = 2;
+    static constexpr uint32_t kFurthestStamp = 256;
 
     /// The first source to arrive starts the time that the processor takes to notice.
     void raise(uint32_t mask, uint32_t cycle) {
@@ -33,8 +34,9 @@ struct InterruptInput {
     void countDown() {
         if (sources && count > 0) --count;
     }
-    /// The comparison survives the wrap of the cycle number.
-    bool isDue(uint32_t cycle) const { return sources && static_cast<int32_t>(cycle - stamp) > 0; }
+    /// The comparison survives the wrap of the cycle number. A stamp is never more than a few cycles ahead; one that
+    /// seems to be is from before the clock started again at 0, and must not hold the interrupt back for minutes.
+    bool isDue(uint32_t cycle) const { return sources && stamp - cycle > kFurthestStamp; }
 
     uint32_t sources = 0;  ///< a bit for each source that is pending
     uint32_t stamp = 0;    ///< the last cycle in which they are not yet noticed

@@ -95,6 +95,15 @@ TEST_F(Processor, AnInterruptIsServedOnceTwoCyclesHavePassed) {
     }
 }
 
+TEST_F(Processor, APendingInterruptOutlastsARestartOfTheClock) {
+    start(kStart, {});
+    cycle = 5'000'000;
+    step();
+    cpu.setNMI(1, "Test");
+    cycle = 0;
+    EXPECT_THAT(walk(1), ElementsAre(kNmiHandler));
+}
+
 TEST_F(Processor, IrqIsALevelThatAnySourceHolds) {
     start(kStart, {0x78, kNop, 0x58});  // SEI, NOP, CLI
     step();
