@@ -6,13 +6,14 @@
 namespace zelk::test {
 namespace {
 
-/// An iteration is one second of a PAL computer, with its frames and samples delivered.
-void runSeconds(benchmark::State& state, Machine& machine) {
+/// An iteration is one second of a PAL computer, with its frames and samples delivered. scripts/bench counts the
+/// instructions inside this function.
+[[gnu::noinline]] void runSeconds(benchmark::State& state, Machine& machine) {
     DiscardedSound sound;
     machine->getSID().setSampleCallback(&sound);
     for (auto _ : state) machine.runCycles(kPalSecond);
     machine->getSID().setSampleCallback(nullptr);
-    state.counters["x real time"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_real_time"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void atThePrompt(benchmark::State& state) {

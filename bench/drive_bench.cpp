@@ -32,7 +32,8 @@ private:
 };
 
 void reportSpeed(benchmark::State& state) {
-    state.counters["realTime"] = {kCyclesPerStep / kPalCyclesPerSecond, benchmark::Counter::kIsIterationInvariantRate};
+    state.counters["x_real_time"] = {kCyclesPerStep / kPalCyclesPerSecond,
+                                     benchmark::Counter::kIsIterationInvariantRate};
 }
 
 void drivesAlone(benchmark::State& state) {

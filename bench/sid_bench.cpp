@@ -27,7 +27,7 @@ void threeVoicesThroughTheFilter(benchmark::State& state) {
     for (auto _ : state) {
         for (uint32_t cycle = 0; cycle < kPalSecond; ++cycle) chip.clock(cycle);
     }
-    state.counters["x real time"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_real_time"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(threeVoicesThroughTheFilter)->Arg(0)->Arg(sid::kSync | sid::kRing)->Unit(benchmark::kMillisecond);
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "fuzz/rig.hpp"
+#include "runtime/images.hpp"
 
 namespace zelk::fuzz {
 
 namespace {
 
-void put(Bytes& bytes, size_t offset, const Bytes& values) {
-    bytes.resize(std::max(bytes.size(), offset + values.size()));
-    std::ranges::copy(values, bytes.begin() + static_cast<ptrdiff_t>(offset));
+void put(Bytes& image, size_t offset, const Bytes& values) {
+    test::place(image, offset, values);
 }
 
 void runCartridge(Input input) {
@@ -62,14 +62,6 @@ Bytes registerWriter() {
     return program;
 }
 
-Bytes tapeImage() {
-    Bytes image = bytesOf("C64S tape image file");
-    put(image, 0x20, {0, 1, 2, 0, 2, 0});
-    for (const uint8_t entry : {0x40, 0x60}) put(image, entry, {1, 0x82, 0x00, 0x10, 0x06, 0x10, 0, 0, 0x80, 0, 0, 0});
-    put(image, 0x80, {0xEE, 0x20, 0xD0, 0x4C, 0x00, 0x10});
-    return image;
-}
-
 }  // namespace
 
 Bytes cartridgeImage(uint8_t type) {
@@ -113,7 +105,8 @@ std::vector<Target> imageTargets() {
              return std::vector<Bytes>{{0, 1}, {1, 2, 3, 4, 5, 9, 11}, {3, 1}, {5, 1}, {99}};
          }},
         {"g64", [](Input input) { runDisc("input.g64", input); }, [] { return std::vector<Bytes>{bitStreamImage()}; }},
-        {"t64", [](Input input) { runProgram("input.t64", input); }, [] { return std::vector<Bytes>{tapeImage()}; }},
+        {"t64", [](Input input) { runProgram("input.t64", input); },
+         [] { return std::vector<Bytes>{test::tapeOf(registerWriter(), "SEED")}; }},
         {"prg", [](Input input) { runProgram("input.prg", input); },
          [] { return std::vector<Bytes>{registerWriter()}; }},
     };
