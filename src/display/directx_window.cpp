@@ -85,7 +85,9 @@ void DirectXWindow::Close() {
 void DirectXWindow::retire() {
     {
         const Exclusive lock(*this);
-        if (parts_) std::exchange(parts_, nullptr)->controls.finish();
+        // Only the first to get here withdraws the sink: that waits for callbacks, and one may be waiting in Close.
+        if (!parts_) return;
+        std::exchange(parts_, nullptr)->controls.finish();
         viewMode_ = ViewModes::None;
         frames_.setViewMode(ViewModes::None);
         frames_.traces().setComputer(0);

@@ -335,6 +335,8 @@ TEST_F(WindowTest, CanBeDrivenAndClosedFromACallback) {
     }));
     clock.stopSystemClock();
     EXPECT_TRUE(settings.getContext("Screen2DMono"));
+    computer.Dispose();
+    EXPECT_THAT(readText(folder.file("log-C64.log")), testing::Not(HasSubstr("3D window")));
     EXPECT_EQ(input("search --name Zelk64 || true"), "");
 }
 

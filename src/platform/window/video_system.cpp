@@ -41,6 +41,11 @@ std::unique_lock<std::recursive_mutex> lockVideo() {
 }
 
 VideoSystem::VideoSystem() {
+    // SDL frees what it keeps for each thread only on the threads that it has started itself.
+    thread_local const struct ThreadStorage {
+        ~ThreadStorage() { SDL_TLSCleanup(); }
+    } storage;
+
     const auto lock = lockVideo();
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0", SDL_HINT_DEFAULT);
