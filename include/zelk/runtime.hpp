@@ -612,7 +612,7 @@ public:
     /// Either drive may be null.
     FileLibraryWrapper(const Computer& computer, const DiscDrive* diskDrive8, const DiscDrive* diskDrive9,
                        const std::string& baseDirectory);
-    /// Takes the library from every computer that has it. The last disc stays in its drive.
+    /// Takes the library from every computer that has it. The last disc or cartridge stays where it is.
     ~FileLibraryWrapper();
     void Dispose();
 

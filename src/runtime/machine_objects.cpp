@@ -14,13 +14,10 @@ void ComputerObject::setRenderer(std::unique_ptr<CScreenRender> renderer) {
     computer_.getVIC().setRenderScreen(renderer_.get());
 }
 
-void ComputerObject::setSampleCallback(IAudioSampleCallback* callback) {
-    computer_.getSID().setSampleCallback(callback);
-}
-
 void ComputerObject::disconnect() {
     computer_.getExpansionPort().unplugAll();
-    setSampleCallback(nullptr);
+    orphans_.clear();
+    computer_.getSID().setSampleCallback(nullptr);
     computer_.setFileLibrary(nullptr);
 }
 

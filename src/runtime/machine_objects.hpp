@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
+#include <utility>
+#include <vector>
 
 #include "c64/computer.hpp"
 #include "drive/disc_drive.hpp"
@@ -20,19 +21,21 @@ public:
 
     Computer& system() override { return computer_; }
 
-    // Every change of the front end's sinks goes through these. The caller holds a CycleGuard.
+    /// Keeps an object that has no handle any more until the computer's own is deleted.
+    void adopt(std::shared_ptr<Object> orphan) { orphans_.push_back(std::move(orphan)); }
+
+    // The caller of these two holds a CycleGuard.
 
     /// Powers on, with the default render screen in place of the front end's.
     void start();
     void setRenderer(std::unique_ptr<CScreenRender> renderer);
-    void setSampleCallback(IAudioSampleCallback* callback);
-    IAudioSampleCallback* getSampleCallback() { return computer_.getSID().getSampleCallback(); }
 
 private:
     void disconnect() override;
 
     std::unique_ptr<CScreenRender> renderer_;
     Computer computer_;
+    std::vector<std::shared_ptr<Object>> orphans_;
 };
 
 class DriveObject final : public SystemObject {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host/clocked_computer.hpp"
+#include "runtime/images.hpp"
 
 namespace zelk::test {
 namespace {
@@ -61,6 +62,13 @@ TEST_F(FileLibraryTest, LoadsProgramsAndDiscsFromTheCurrentFolder) {
     ASSERT_TRUE(library_.changeDirectory(0));
     EXPECT_TRUE(load(8, "deep.prg"));
     EXPECT_EQ(computer.readMemory(0xC000), 2);
+}
+
+TEST_F(FileLibraryTest, ItsLastCartridgeStaysPluggedAndGoesWithTheComputer) {
+    writeBytes(base_.file("game.crt"), cartridgeOf({0x42}));
+    ASSERT_TRUE(library_.changeDirectory(-1) && load(8, "game.crt"));
+    wrapper_.Dispose();
+    EXPECT_EQ(computer.readMemory(0x8000), 0x42);  // the leak checker sees to the rest
 }
 
 TEST_F(FileLibraryTest, AFolderThatCannotBeEnteredChangesNothing) {

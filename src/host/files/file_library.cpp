@@ -5,6 +5,7 @@
 
 #include "framework/machine_lock.hpp"
 #include "platform/system/files.hpp"
+#include "runtime/abandon_image.hpp"
 
 namespace zelk {
 
@@ -27,6 +28,10 @@ bool isListed(std::string name) {
 FileLibrary::FileLibrary(uint64_t computer, uint64_t drive8, uint64_t drive9, std::string baseDirectory)
     : computer_(computer), drive8_(drive8), drive9_(drive9), baseDirectory_(std::move(baseDirectory)) {
     refreshDirectory(baseDirectory_);
+}
+
+FileLibrary::~FileLibrary() {
+    abandonImage(mountedDisc_);
 }
 
 void FileLibrary::changeBaseDirectory(std::string directory) {

@@ -14,6 +14,8 @@ namespace zelk {
 class FileLibrary final : public ZelkRuntime::IFileLibrary, public std::enable_shared_from_this<FileLibrary> {
 public:
     FileLibrary(uint64_t computer, uint64_t drive8, uint64_t drive9, std::string baseDirectory);
+    /// What was loaded last stays in the machine.
+    ~FileLibrary();
 
     /// One that cannot be listed leaves the lists empty.
     void changeBaseDirectory(std::string directory);

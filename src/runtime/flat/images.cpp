@@ -6,6 +6,7 @@
 #include "drive/disc_images.hpp"
 #include "drive/program_images.hpp"
 #include "platform/system/files.hpp"
+#include "runtime/abandon_image.hpp"
 #include "runtime/files.hpp"
 #include "runtime/machine_objects.hpp"
 #include "zelk/flat.h"
@@ -104,6 +105,16 @@ uint64_t mountDisc(const char* fileName, uint64_t drive, uint64_t computer) {
 
 void unmoutDisc(uint64_t image) {
     changeImage(__func__, image, [&](ImageObject&) { Registry::remove(image); });
+}
+
+void zelk::abandonImage(uint64_t image) {
+    with<ImageObject>(image, [&](ImageObject& object) {
+        if (object.kind == ImageKind::Cartridge) {
+            with<ComputerObject>(handleOf(&object.machine->system()),
+                                 [&](ComputerObject& computer) { computer.adopt(Registry::find<Object>(image)); });
+        }
+        Registry::remove(image);
+    });
 }
 
 const char* nextDiscEntry(uint64_t image) {

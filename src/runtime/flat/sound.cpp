@@ -64,14 +64,14 @@ bool isRegister(int offset) {
 }  // namespace
 
 void setAudioSampleCallback(uint64_t computer, ZelkAudioSampleCallback* callback) {
-    betweenCycles<ComputerObject>(__func__, computer,
-                                  [&](ComputerObject& object) { object.setSampleCallback(callback); });
+    betweenCycles<ComputerObject>(
+        __func__, computer, [&](ComputerObject& object) { object.system().getSID().setSampleCallback(callback); });
 }
 
 void ZelkRuntime::withdrawSampleCallback(uint64_t computer, const IAudioSampleCallback* callback) {
     const SettledGuard guard;
-    with<ComputerObject>(computer, [&](ComputerObject& object) {
-        if (object.getSampleCallback() == callback) object.setSampleCallback(nullptr);
+    withComputer(computer, [&](zelk::Computer& self) {
+        if (self.getSID().getSampleCallback() == callback) self.getSID().setSampleCallback(nullptr);
     });
 }
 
@@ -172,7 +172,6 @@ enumSidFilterType audioGetFilterType(uint64_t computer) {
 }
 
 int audioGetOscilator(uint64_t computer, int16_t* samples, int count) {
-    if (!samples) return 0;
     return withComputer(computer, [&](Computer& self) { return self.getSID().getOscilloscope(samples, count); });
 }
 
