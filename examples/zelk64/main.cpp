@@ -1,8 +1,8 @@
 // A small host for the library, on its public classes alone.
 
 #include <cstdlib>
-#include <exception>
 #include <iostream>
+#include <stdexcept>
 
 #include "headless.hpp"
 #include "machine.hpp"
@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
 #ifdef ZELK64_HAS_WINDOW
             if (zelk64::runInWindow(machine, options)) return EXIT_SUCCESS;
 #endif
+            if (options.record) throw std::runtime_error("--record needs a window, and none can be opened");
             std::cerr << "zelk64: there is no display to open a window on, so it runs headless.\n";
         }
         zelk64::runHeadless(machine, options);

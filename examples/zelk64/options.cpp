@@ -31,10 +31,14 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
         ->check(CLI::Range(1, 65535).description(""))
         ->type_name("PORT");
     app.add_option("--view", options.view, "What the window shows first")
-        ->check(CLI::IsMember({"desk", "flat", "voxels"}));
+        ->check(CLI::IsMember({"desk", "flat", "voxels", "vic"}));
     app.add_option("--keymap", options.keymap,
                    "A keyboard-mapping file in place of the US one; zelk:keymaps/de.txt is the German one")
         ->type_name("FILE");
+    app.add_option("--record", options.record, "Record the window, with sound, as an MP4 file in this folder")
+        ->check(CLI::ExistingDirectory.description(""))
+        ->excludes("--headless")
+        ->type_name("DIR");
 
     try {
         app.parse(argc, argv);

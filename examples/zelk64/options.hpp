@@ -20,7 +20,8 @@ struct Options {
     std::optional<int> port;
     bool headless = false;
     std::string view = "desk";
-    std::string keymap;  ///< empty for the US one
+    std::optional<std::string> record;  ///< the folder for an MP4 file
+    std::string keymap;                 ///< empty for the US one
 };
 
 /// The options, or the exit status when the help or an error has been printed.

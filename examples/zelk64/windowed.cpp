@@ -30,6 +30,11 @@ constexpr int kBorder = 40;
 constexpr int kSampleRate = 22050;
 constexpr int kJoystickPort = 2;
 
+// Between its bars, a recording of this size has about the shape that the window opens with.
+constexpr int kRecordingWidth = 1280;
+constexpr int kRecordingHeight = 720;
+constexpr int kRecordingDivider = 2;
+
 /// The views are kept between runs, for each video standard its own.
 Configuration openSettings(bool ntsc) {
     const char* settings = std::getenv("XDG_CONFIG_HOME");
@@ -73,7 +78,8 @@ public:
         }
         window_.SetMouse(true);
         window_.Notify(driveHandle(), RenderWindow3D::kDrivePower, this);
-        sound_.open();
+        const bool hasSound = sound_.open();
+        if (options_.record) startRecording(hasSound);
         joystick_.Open(DirectInput::Joystick(), "Joystick");
         return true;
     }
@@ -84,23 +90,48 @@ public:
         machine_.start(*this);
         while (!Interrupt::came() && !isDone_) {
             readJoystick();
+            leaveRemovedLineBreak();
             std::this_thread::sleep_for(10ms);
         }
         if (screenshot_ && !isDone_) runTwoMoreFrames();
 
         machine_.clock.stopSystemClock();
+        const bool recordingBrokeOff = options_.record && !window_.IsEncoding();
         window_.Dispose();
         machine_.shutDown();
         if (screenshot_) screenshot_->check(options_.ntsc);
+        if (recordingBrokeOff) throw std::runtime_error("the recording in " + *options_.record + " has ended early");
     }
 
 private:
     using DisplayMode = RenderWindow3D::DisplayMode;
 
-    static inline const std::map<std::string, DisplayMode> kViews = {
-        {"desk", DisplayMode::Screen2DModel}, {"flat", DisplayMode::Screen2D}, {"voxels", DisplayMode::Screen3D}};
+    static inline const std::map<std::string, DisplayMode> kViews = {{"desk", DisplayMode::Screen2DModel},
+                                                                     {"flat", DisplayMode::Screen2D},
+                                                                     {"voxels", DisplayMode::Screen3D},
+                                                                     {"vic", DisplayMode::VICDebugger}};
 
     uint64_t driveHandle() const { return machine_.drive ? machine_.drive->getSystemHandle() : 0; }
+
+    void startRecording(bool hasSound) {
+        if (!hasSound) {
+            throw std::runtime_error(
+                "--record needs a sound device, since the video waits for the sound; without one, set "
+                "SDL_AUDIODRIVER=dummy");
+        }
+        sound_.setAudioCapture(window_.GetAudioCaptureHandle());
+        if (!window_.StartEncoding(*options_.record, "zelk64", {}, kRecordingWidth, kRecordingHeight, kRecordingDivider,
+                                   1)) {
+            throw std::runtime_error("cannot record into " + *options_.record);
+        }
+    }
+
+    /// A right click in the debugger view stops the machine at a line, and another lets it go on.
+    void leaveRemovedLineBreak() {
+        if (stoppedLine_ < 0 || logGetScreenEnableLineBreak(machine_.computer.getSystemHandle(), stoppedLine_)) return;
+        stoppedLine_ = -1;
+        machine_.computer.run();
+    }
 
     void readJoystick() {
         if (!joystick_.ReadState()) return;
@@ -134,10 +165,11 @@ private:
 
     void info(uint64_t source, int key, void* data) override { window_.Notify(source, key, data); }
 
-    void debug(uint64_t source, DebugState state, int, int rasterline, int rasterCycle, const std::string&,
+    void debug(uint64_t source, DebugState state, int, int line, int cycle, const std::string& reason,
                const std::string&) override {
-        if (source == machine_.computer.getSystemHandle() && state == DBG_BREAK)
-            window_.OnDebugBreak(rasterline, rasterCycle);
+        if (state != DBG_BREAK || source != machine_.computer.getSystemHandle()) return;
+        window_.OnDebugBreak(line, cycle);
+        if (reason == "Rasterline") stoppedLine_ = line;
     }
 
     Machine& machine_;
@@ -150,6 +182,7 @@ private:
     std::optional<Screenshot> screenshot_;
     std::atomic<int64_t> frames_ = 0;
     std::atomic<int64_t> lastFrame_;
+    std::atomic<int> stoppedLine_ = -1;
     std::atomic<bool> isDone_ = false;
 };
 

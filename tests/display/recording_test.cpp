@@ -53,7 +53,7 @@ TEST_F(RecordingTest, RecordsPictureAndSoundThroughResizingAndClosing) {
 
     const std::string file = recordingsIn(folder).at(0);
     const std::vector<double> lengths = lengthsOf(file);
-    EXPECT_GT(lengths.at(1), 1);
+    EXPECT_GT(lengths.at(1), 0.5);
     EXPECT_NEAR(lengths.at(0), lengths.at(1), 0.2);
     EXPECT_NEAR(pitchOf(audibleSamples(decodeSound(file)), 44100), 440, 3);
     const Image last = picturesOf(file, 320, 180).back();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <future>
 
+#include "host/ffmpeg_tools.hpp"
 #include "support/support.hpp"
 #include "support/virtual_display.hpp"
 
@@ -19,9 +20,10 @@ class WindowedExample : public testing::Test {
 protected:
     /// Gives all that it prints, and its exit status. Its settings, logs and process id go into the folder.
     std::string zelk64(const std::string& arguments, const std::string& environment = "") {
-        return outputOf("cd '" + folder.path() + "' && export TMPDIR=\"$PWD\" XDG_CONFIG_HOME=\"$PWD\" && env " +
-                        environment + " SDL_AUDIODRIVER=dummy sh -c 'echo $$ >pid; exec \"$@\"' sh '" ZELK64 "' " +
-                        arguments + " 2>&1; echo status $?");
+        return outputOf("cd '" + folder.path() +
+                        "' && export TMPDIR=\"$PWD\" XDG_CONFIG_HOME=\"$PWD\" SDL_AUDIODRIVER=dummy && env " +
+                        environment + " sh -c 'echo $$ >pid; exec \"$@\"' sh '" ZELK64 "' " + arguments +
+                        " 2>&1; echo status $?");
     }
 
     VirtualDisplay display;
@@ -46,6 +48,14 @@ TEST_F(WindowedExample, EndsAfterItsFramesOrAtAMissingKeyMap) {
     EXPECT_THAT(zelk64("--ntsc --frames 10 --screenshot a.bmp"), testing::EndsWith("ends it.\nstatus 0\n"));
     EXPECT_GT(std::filesystem::file_size(folder.file("a.bmp")), 520u * 263 * 4);
     EXPECT_EQ(zelk64("--keymap missing.txt"), "zelk64: missing.txt: No such file or directory\nstatus 1\n");
+}
+
+TEST_F(WindowedExample, RecordsUntilItEndsButNotWithoutSound) {
+    EXPECT_THAT(zelk64("--record .", "SDL_AUDIODRIVER=none-such"),
+                testing::EndsWith("set SDL_AUDIODRIVER=dummy\nstatus 1\n"));
+    EXPECT_THAT(zelk64("--view vic --frames 12 --record ."), HasSubstr("status 0"));
+    ASSERT_EQ(recordingsIn(folder).size(), 1u);
+    EXPECT_EQ(probeStreams(recordingsIn(folder)[0], "codec_name,width,height"), "h264,1280,720\naac\n");
 }
 
 TEST_F(WindowedExample, RunsHeadlessWithoutADisplay) {
