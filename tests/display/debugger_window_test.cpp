@@ -10,13 +10,6 @@ namespace {
 struct DebuggerWindowTest : testing::Test, WindowedComputer {
     ~DebuggerWindowTest() override { clock.stopSystemClock(); }
 
-    void debug(uint64_t, DebugState state, int, int line, int cycle, const std::string& reason,
-               const std::string&) override {
-        if (state != DBG_BREAK || reason != "Rasterline") return;
-        window->OnDebugBreak(line, cycle);
-        stoppedAt = line;
-    }
-
     std::atomic<int> stoppedAt = -1;
 };
 
@@ -24,7 +17,11 @@ TEST_F(DebuggerWindowTest, ARightClickStopsTheMachineOnThatLineAndADoubleClickMa
     // The middle of line 100 lies at y 193. PAL leaves the last four columns empty.
     constexpr int kEmptyColumn = 810;
     open(DisplayMode::VICDebugger);
-    computer.setCallback(this);
+    receiver.onBreak = [this](int line, int cycle) {
+        window->OnDebugBreak(line, cycle);
+        stoppedAt = line;
+    };
+    computer.setCallback(&receiver);
     clock.startSystemClock();
     ASSERT_TRUE(eventually([&] { return grab(0, 0, 30, kWindowHeight).count(0) < 30 * kWindowHeight; }));
 

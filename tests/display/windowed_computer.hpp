@@ -22,7 +22,12 @@ struct CroppingReceiver : ZelkRuntime::ICallback {
 
     void frameStart(uint64_t, uint64_t) override { onFrameStart(); }
 
-    /// Set it while the clock stands.
+    void debug(uint64_t, DebugState state, int, int line, int cycle, const std::string&, const std::string&) override {
+        if (state == DBG_BREAK) onBreak(line, cycle);
+    }
+
+    // Set these while the clock stands.
+    std::function<void(int line, int cycle)> onBreak = [](int, int) {};
     std::function<void()> onFrameStart = [] {};
 };
 
