@@ -29,6 +29,7 @@ void CapturedMouse::setButton(platform::MouseButton button, bool down) {
 }
 
 void CapturedMouse::releaseButtons() {
+    const ZelkRuntime::MachineGuard guard;  // whoever closes the window calls this too
     setButton(platform::MouseButton::Left, false);
     setButton(platform::MouseButton::Right, false);
 }

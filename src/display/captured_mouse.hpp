@@ -8,7 +8,7 @@
 namespace zelk {
 
 /// The PC's mouse as the computer's own: movements go to the paddles and the buttons to joystick port 1. For the
-/// window's thread only.
+/// window's thread only, except `releaseButtons`.
 class CapturedMouse {
 public:
     CapturedMouse(platform::Window& window, uint64_t computer) : window_(window), computer_(computer) {}

@@ -178,7 +178,7 @@ void DirectXWindow::runTasks(Parts& parts) {
 }
 
 void DirectXWindow::handleEvents(Parts& parts) {
-    if (!parts.window.fetchEvents()) return;
+    if (!parts.window.fetchEvents() && !parts.controls.hasEventWaiting()) return;
     noteRect(parts.window.rect());
     {
         const Exclusive lock(*this);

@@ -9,7 +9,7 @@ using Kind = platform::RenderTarget::Kind;
 EyeTarget::EyeTarget(glm::ivec2 size)
     : scene_(size.x, size.y, Kind::Multisampled), picture_(size.x, size.y, Kind::Flat) {}
 
-void EyeTarget::beginScene(const std::optional<StillScene>& scene, uint64_t frameNumber) {
+void EyeTarget::beginScene(const StillScene& scene, uint64_t frameNumber) {
     kept_ = scene;
     frameNumber_ = frameNumber;
     pictureIsScene_ = false;

@@ -23,8 +23,8 @@ class EyeTarget {
 public:
     explicit EyeTarget(glm::ivec2 size);
 
-    /// Clears the scene and prepares to draw solid things into it. A scene that is not described is never kept.
-    void beginScene(const std::optional<StillScene>& scene = std::nullopt, uint64_t frameNumber = 0);
+    /// Clears the scene and prepares to draw solid things into it.
+    void beginScene(const StillScene& scene, uint64_t frameNumber = 0);
 
     bool holds(const StillScene& scene) const { return scene == kept_; }
 

@@ -12,11 +12,21 @@ constexpr size_t kPlaneSize = 520 * 312;
 constexpr int kFirstLayerLine = 31;
 constexpr int kFirstLayerColumn = 86;
 
+/// Several periods of the clock. A machine that ends no frame for so long stands, or as good as.
+constexpr std::chrono::milliseconds kLongestPause{200};
+
+}  // namespace
+
 template <typename Buffer>
-void handOver(FramePool<Buffer>& pool, int width, int height, const std::function<void(Buffer&)>& fill) {
+void FrameHandOver::handOver(FramePool<Buffer>& pool, int width, int height, const std::function<void(Buffer&)>& fill) {
     if (pool.isFull(width, height)) {
-        const ZelkRuntime::MachineRelease release;
-        pool.waitForFreeBuffer(ZelkRuntime::MachineRelease::cancelled);
+        producerWaits_ = true;
+        {
+            const ZelkRuntime::MachineRelease release;
+            pool.waitForFreeBuffer(ZelkRuntime::MachineRelease::cancelled);
+        }
+        producerWaits_ = false;
+        lastSignOfLife_ = Clock::now();
     }
     if (const auto buffer = pool.LockFillBuffer(width, height)) {
         fill(*buffer);
@@ -24,7 +34,9 @@ void handOver(FramePool<Buffer>& pool, int width, int height, const std::functio
     }
 }
 
-}  // namespace
+bool FrameHandOver::framesFlow() const {
+    return producerWaits_ || Clock::now() - lastSignOfLife_ < kLongestPause;
+}
 
 void FrameHandOver::setViewMode(ViewModes mode) {
     pictures_.setSuspended(mode == ViewModes::None || showsLayers(mode));
@@ -32,8 +44,8 @@ void FrameHandOver::setViewMode(ViewModes mode) {
 }
 
 void FrameHandOver::FrameEnd(int width, int lines, int stride, const uint8_t* planes) {
-    skipLayerFrame_ = !skipLayerFrame_;
-    if (skipLayerFrame_) return;
+    lastSignOfLife_ = Clock::now();
+    if (++framesEnded_ % 2 != 0) return;  // the layers get every other frame
 
     // An NTSC frame ends before the layers do, and its planes hold nothing of use below its last line.
     const int rows = std::clamp(lines - kFirstLayerLine, 0, kLayerHeight);

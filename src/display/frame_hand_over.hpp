@@ -23,11 +23,22 @@ public:
 
     TraceHandOver& traces() { return traces_; }
 
+    // These two tell how the machine gets on, whatever the view. They need the machine lock.
+    uint64_t framesEnded() const { return framesEnded_; }
+    bool framesFlow() const;
+
 private:
+    using Clock = std::chrono::steady_clock;
+
+    template <typename Buffer>
+    void handOver(FramePool<Buffer>& pool, int width, int height, const std::function<void(Buffer&)>& fill);
+
     TraceHandOver traces_;
     ScreenTextureManager pictures_;
     LayerTextureManager layers_;
-    bool skipLayerFrame_ = false;
+    uint64_t framesEnded_ = 0;
+    Clock::time_point lastSignOfLife_;
+    bool producerWaits_ = false;
 };
 
 }  // namespace zelk

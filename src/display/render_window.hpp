@@ -86,8 +86,9 @@ public:
     void setMousePosition(glm::ivec2 pixel);
     bool isMouseOverKey() const { return hoveredKeys(RenderEye::Left).any(); }
 
-    /// May press a key of the computer, so the caller has taken the machine lock.
+    // These two may change keys of the computer, so the caller has taken the machine lock.
     void setMouseButtonState(bool down);
+    void releaseToggleKeys() { modelKeyboard_.releaseToggleKeys(); }
 
 private:
     struct Device;

@@ -18,6 +18,10 @@ constexpr float kDragPerTurn = 800;
 constexpr float kDragPerMove = 400;
 constexpr float kDragPerZoom = 300;
 
+int keyOf(platform::MouseButton button) {
+    return button == platform::MouseButton::Left ? vk::kLButton : vk::kRButton;
+}
+
 }  // namespace
 
 WindowControls::WindowControls(platform::Window& window, RenderWindow& renderer, FrameHandOver& frames,
@@ -29,11 +33,21 @@ WindowControls::WindowControls(platform::Window& window, RenderWindow& renderer,
       views_(renderer, frames, options),
       menu_(renderer, views_, texts, options, {window.rect().width, window.rect().height}),
       capturedMouse_(window, options.computer),
+      pacer_(frames),
       displayModeIndex_(options.displayModeIndex) {}
 
 void WindowControls::handleEvents() {
-    while (const auto event = window_.nextEvent()) std::visit([this](const auto& kind) { handle(kind); }, *event);
+    if (!nextEvent_) nextEvent_ = window_.nextEvent();
+    for (; nextEvent_ && !comesTooSoon(*nextEvent_); nextEvent_ = window_.nextEvent()) {
+        std::visit([this](const auto& kind) { handle(kind); }, *nextEvent_);
+    }
     capturedMouse_.UpdateMouse();
+}
+
+bool WindowControls::comesTooSoon(const platform::Event& event) const {
+    if (const auto* key = std::get_if<platform::KeyEvent>(&event)) return !key->repeat && pacer_.isUnseen(key->key);
+    const auto* click = std::get_if<platform::MouseButtonEvent>(&event);
+    return click && pacer_.isUnseen(keyOf(click->button));
 }
 
 void WindowControls::SetViewMode(ViewModes mode) {
@@ -44,6 +58,7 @@ void WindowControls::SetViewMode(ViewModes mode) {
 void WindowControls::finish() {
     views_.storeView();
     handle(platform::FocusLostEvent{});
+    renderer_.releaseToggleKeys();
 }
 
 // ---- The window itself ----------------------------------------------------------------------------------------------
@@ -116,6 +131,7 @@ void WindowControls::functionKeyDown(int key, bool shift) {
 }
 
 void WindowControls::onKey(const platform::KeyEvent& event) {
+    pacer_.noteChange(event.key, event.down);
     const auto passOnState = [this](int key) { keyboard_.SetKeyState(key, KeyboardManager::GetKeyPressedState(key)); };
     switch (event.key) {
         case vk::kShift:
@@ -159,11 +175,15 @@ void WindowControls::handle(const platform::MouseMoveEvent& event) {
 void WindowControls::handle(const platform::MouseButtonEvent& event) {
     const bool isLeft = event.button == platform::MouseButton::Left;
     if (isLeft && !event.down) renderer_.setMouseButtonState(false);
+    if (capturedMouse_.isCaptured() || !event.down) pacer_.noteChange(keyOf(event.button), event.down);
     if (capturedMouse_.isCaptured()) return capturedMouse_.setButton(event.button, event.down);
 
     lastMouse_ = {event.x, event.y};
     renderer_.setMousePosition(lastMouse_);
-    if (isLeft && event.down) renderer_.setMouseButtonState(true);
+    if (isLeft && event.down) {
+        renderer_.setMouseButtonState(true);
+        if (renderer_.isMouseOverKey()) pacer_.noteChange(vk::kLButton, true);
+    }
     if (event.down && views_.mode() == ViewModes::ScreenDiagnostic) clickGrid(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/captured_mouse.hpp"
+#include "display/key_pacer.hpp"
 #include "display/on_screen_menu.hpp"
 #include "display/view_switcher.hpp"
 
@@ -9,14 +10,16 @@ namespace zelk {
 class KeyboardManager;
 
 /// What the keys and the mouse do in the window. It reaches both the machine and the renderer, so all members but
-/// `carryOutRequests` and `SetMouse` need the machine lock and then the window's.
+/// `hasEventWaiting`, `carryOutRequests` and `SetMouse` need the machine lock and then the window's.
 class WindowControls {
 public:
     WindowControls(platform::Window& window, RenderWindow& renderer, FrameHandOver& frames, KeyboardManager& keyboard,
                    const Texts& texts, const WindowOptions& options);
 
-    /// Handles what the window has fetched.
+    /// Handles what the window has fetched, up to an event that would undo what the computer has not seen yet. That one
+    /// waits for a later call, and the rest behind it.
     void handleEvents();
+    bool hasEventWaiting() const { return nextEvent_.has_value(); }
 
     /// Does what the events asked of the desktop, which may take a while. On the window's thread, without any lock.
     void carryOutRequests();
@@ -32,6 +35,7 @@ public:
     void finish();
 
 private:
+    bool comesTooSoon(const platform::Event& event) const;
     void handle(const platform::KeyEvent& event);
     void handle(const platform::MouseMoveEvent& event);
     void handle(const platform::MouseButtonEvent& event);
@@ -52,6 +56,8 @@ private:
     ViewSwitcher views_;
     OnScreenMenu menu_;
     CapturedMouse capturedMouse_;
+    KeyPacer pacer_;
+    std::optional<platform::Event> nextEvent_;
 
     /// Keys go to the layer editor in place of the computer.
     bool editKeys_ = false;

@@ -91,6 +91,13 @@ TEST_F(WindowTest, TypedAndClickedKeysReachTheScreen) {
     }
 }
 
+TEST_F(WindowTest, QuickKeystrokesAndClicksAreNotLost) {
+    boot();
+    open();
+    input(kOverKeyG + std::string("click 1 type --delay 0 'oo\"k'"));
+    EXPECT_TRUE(eventually([&] { return screenHolds("GOO\"K"); }));
+}
+
 TEST_F(WindowTest, ModelKeysToggleOrAreHeldAndDoNotDrag) {
     open();
     for (const bool down : {true, false}) {
@@ -104,6 +111,12 @@ TEST_F(WindowTest, ModelKeysToggleOrAreHeldAndDoNotDrag) {
     input("mouseup 1");
     EXPECT_TRUE(becomes(KeyCodes::G, false)) << "although the keyboard is no longer shown";
     EXPECT_NEAR(stored("Models2DMono", "TransX"), -0.0725, 1e-5);
+
+    window->SetViewMode(DisplayMode::Screen2DModel);
+    input(kOverLeftShift + std::string("click 1"));
+    ASSERT_TRUE(becomes(KeyCodes::LeftShift, true));
+    window->Dispose();
+    EXPECT_FALSE(isDown(KeyCodes::LeftShift));
 }
 
 TEST_F(WindowTest, MenuAndEditorKeepKeysFromTheComputerButNotReleases) {

@@ -49,4 +49,10 @@ void ModelKeyboard::release() {
     heldCode_.reset();
 }
 
+void ModelKeyboard::releaseToggleKeys() {
+    for (const int code : kToggleKeys) {
+        if (keyboard_.GetCbmKeyState(code)) keyboard_.SetCbmKeyState(code, false);
+    }
+}
+
 }  // namespace zelk

@@ -23,6 +23,7 @@ public:
     /// Presses the first of these keys until `release`. The keys that are held while typing others toggle instead.
     void click(const KeySet& hovered);
     void release();
+    void releaseToggleKeys();
 
 private:
     KeyboardManager& keyboard_;

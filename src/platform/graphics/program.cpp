@@ -53,10 +53,6 @@ int Program::locate(const char* uniform) const {
     return glGetUniformLocation(program_.name(), uniform);
 }
 
-void Program::set(const char* uniform, int value) const {
-    glUniform1i(locate(uniform), value);
-}
-
 void Program::set(const char* uniform, float value) const {
     glUniform1f(locate(uniform), value);
 }
@@ -67,10 +63,6 @@ void Program::set(const char* uniform, const glm::vec2& value) const {
 
 void Program::set(const char* uniform, const glm::vec3& value) const {
     glUniform3f(locate(uniform), value.x, value.y, value.z);
-}
-
-void Program::set(const char* uniform, const glm::vec4& value) const {
-    glUniform4f(locate(uniform), value.x, value.y, value.z, value.w);
 }
 
 void Program::set(const char* uniform, const glm::mat4& value) const {

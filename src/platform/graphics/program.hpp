@@ -3,7 +3,6 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 #include <string_view>
 
 #include "platform/graphics/gpu_object.hpp"
@@ -25,11 +24,9 @@ public:
     /// Draws with this program from now on. The setters need it to be in use.
     void use() const;
 
-    void set(const char* uniform, int value) const;
     void set(const char* uniform, float value) const;
     void set(const char* uniform, const glm::vec2& value) const;
     void set(const char* uniform, const glm::vec3& value) const;
-    void set(const char* uniform, const glm::vec4& value) const;
     void set(const char* uniform, const glm::mat4& value) const;
 
 private:

@@ -48,8 +48,7 @@ void Texture::update(int x, int y, int width, int height, const void* pixels) {
     if (filter_ == Filter::Mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
-void Texture::bind(int unit) const {
-    glActiveTexture(GL_TEXTURE0 + unit);
+void Texture::bind() const {
     glBindTexture(GL_TEXTURE_2D, texture_.name());
 }
 

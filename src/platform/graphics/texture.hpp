@@ -24,8 +24,8 @@ public:
 
     void update(int x, int y, int width, int height, const void* pixels);
 
-    /// Makes this the texture that a shader's sampler of that number reads; unset samplers have number 0.
-    void bind(int unit = 0) const;
+    /// Makes this the texture that shaders sample.
+    void bind() const;
 
 private:
     GpuObject texture_;

@@ -8,6 +8,8 @@ namespace vk {
 
 enum : int {
     kNone = 0x00,
+    kLButton = 0x01,
+    kRButton = 0x02,
     kBack = 0x08,
     kTab = 0x09,
     kClear = 0x0C,
