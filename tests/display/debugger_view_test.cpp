@@ -131,6 +131,8 @@ TEST_F(DebuggerViewTest, TintsBreaksTheMarkAndTheCellUnderTheMouse) {
         EXPECT_EQ(debugger.GetSelectedRasterline(), (CycleCell{25, 4}));
         EXPECT_THAT(shownAt(25, 4), isNear(0x4D4D0F));
         EXPECT_EQ(render().at(147, 78) & 0xF0, 0x70u) << "the popup";
+        renderer->setMousePosition({4 * width, middleOf(25, 4).y});
+        EXPECT_EQ(debugger.GetSelectedRasterline(), (CycleCell{25, 4})) << "on the edge between two cells";
         renderer->setMousePosition({0, 0});
         EXPECT_EQ(debugger.GetSelectedRasterline(), CycleCell{});
         EXPECT_EQ(render().at(147, 78), 0u);

@@ -23,12 +23,14 @@ CycleGrid::CycleGrid(glm::vec3& view, glm::vec2 targetSize, glm::ivec2 cells) : 
 }
 
 CycleCell CycleGrid::cellAt(glm::vec2 point) const {
+    if (point.x <= corner_.x || point.y <= corner_.y) return {};
+
     CycleCell cell;
     for (int row = 0; row < rows(); ++row) {
-        if (top(row) < point.y && point.y < top(row + 1)) cell.line = row;
+        if (top(row) <= point.y && point.y < top(row + 1)) cell.line = row;
     }
     for (int column = 0; column < columns(); ++column) {
-        if (left(column) < point.x && point.x < left(column + 1)) cell.cycle = column;
+        if (left(column) <= point.x && point.x < left(column + 1)) cell.cycle = column;
     }
     return cell.exists() ? cell : CycleCell{};
 }

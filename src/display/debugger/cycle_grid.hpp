@@ -40,7 +40,7 @@ public:
     bool showsColumn(int column) const { return left(column) <= targetSize_.x && left(column + 1) >= 0; }
     bool showsRow(int row) const { return top(row) <= targetSize_.y && top(row + 1) >= 0; }
 
-    /// The cell that has this point strictly inside it, if any.
+    /// None unless the point is strictly inside the grid. An edge between two cells belongs to the second.
     CycleCell cellAt(glm::vec2 point) const;
 
     /// Pans the view towards a cell whose corner lies outside the target.
