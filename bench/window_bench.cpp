@@ -57,7 +57,7 @@ void windowRecords(benchmark::State& state) {
         machine.window->StopEncoding();
 
         const double recorded = lengthsOf(recordingsIn(folder).at(0)).at(1);
-        state.counters["blocks_dropped"] = std::trunc((played - recorded) * 10);
+        state.counters["blocks_dropped"] = std::max(std::floor((played - recorded) * 10), 0.0);
     }
     machine.clock.stopSystemClock();
 }

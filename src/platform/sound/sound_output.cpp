@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <bit>
 #include <mutex>
 
 namespace zelk::platform {
@@ -29,7 +30,8 @@ SoundOutput::SoundOutput(int sampleRate, Source source) : source_(std::move(sour
     format.freq = sampleRate;
     format.format = AUDIO_S16LSB;
     format.channels = 2;
-    format.samples = static_cast<Uint16>(sampleRate / kRequestsPerSecond);
+    // SDL rounds the device's buffer up to a power of two, and its dummy device then plays any other size too slowly.
+    format.samples = std::bit_ceil(static_cast<Uint16>(sampleRate / kRequestsPerSecond));
     format.callback = fill;
     format.userdata = &source_;
 
