@@ -126,9 +126,13 @@ private:
         }
     }
 
-    /// A right click in the debugger view stops the machine at a line, and another lets it go on.
+    /// A right click in the debugger view stops the machine at a line, and another lets it go on. So does leaving that
+    /// view, since no key leads back to it.
     void leaveRemovedLineBreak() {
-        if (stoppedLine_ < 0 || logGetScreenEnableLineBreak(machine_.computer.getSystemHandle(), stoppedLine_)) return;
+        const int line = stoppedLine_;
+        if (line < 0) return;
+        if (window_.GetViewMode() != DisplayMode::VICDebugger) machine_.computer.enableScreenLineBreak(line, false);
+        if (logGetScreenEnableLineBreak(machine_.computer.getSystemHandle(), line)) return;
         stoppedLine_ = -1;
         machine_.computer.run();
     }
