@@ -13,7 +13,7 @@ constexpr int kFirstLayerLine = 31;
 constexpr int kFirstLayerColumn = 86;
 
 /// Several periods of the clock. A machine that ends no frame for so long stands, or as good as.
-constexpr std::chrono::milliseconds kLongestPause{200};
+constexpr std::chrono::milliseconds kLongestPause{500};
 
 }  // namespace
 

@@ -94,6 +94,7 @@ TEST_F(WindowTest, TypedAndClickedKeysReachTheScreen) {
 TEST_F(WindowTest, QuickKeystrokesAndClicksAreNotLost) {
     boot();
     open();
+    ASSERT_TRUE(runsFor(40'000));  // the window must have had a frame
     input(kOverKeyG + std::string("click 1 type 'o\"k'"));
     EXPECT_TRUE(eventually([&] { return screenHolds("GO\"K"); }));
 }
