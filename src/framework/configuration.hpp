@@ -100,8 +100,6 @@ class ConfigurationFile final : public ConfigurationMap {
 public:
     explicit ConfigurationFile(std::string path) : path_(std::move(path)) {}
 
-    const std::string& getPath() const { return path_; }
-
     /// False, with the old file whole, when it cannot be written or the tree would not read back.
     [[nodiscard]] bool save() const;
     /// False, with an empty tree, when the file cannot be read or nests too deeply.

@@ -16,8 +16,6 @@ struct MemorySlot {
 
 class DatabusEntry {
 public:
-    MemorySlot* getSlot() const { return slot_; }
-
     /// Shown in the Memory module's trace lines; null when there is none.
     const char* getComment() const { return comment_ ? comment_->text() : nullptr; }
     void setComment(std::string_view comment) { comment_ = std::make_unique<String>(comment); }

@@ -86,8 +86,6 @@ public:
 
     void setTraceCallback(TraceFunction callback) { callback_ = callback; }
     const std::string& getTraceDirectory() const { return directory_; }
-    /// The handle of the system that this log belongs to.
-    uint64_t getOwner() const { return owner_; }
 
     void setCycle(uint32_t cycle) { cycle_ = cycle; }
     /// At an instruction boundary; the program counter so far becomes the previous one.
