@@ -1,6 +1,27 @@
 # Every source folder is a static library of its own, so that its tests can link it. The two shared libraries are
 # made of the same object files.
 
+# zelk_precompile(<target> <header>...)
+#
+# Makes a target whose precompiled headers others reuse. Half of the compiler's time would otherwise go into reading
+# the same ones again. A compiler cache does better without.
+function(zelk_precompile target)
+    file(CONFIGURE OUTPUT ${target}.cpp CONTENT "")
+    add_library(${target} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+    set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
+
+set(ZELK_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <filesystem> <functional>
+    <map> <memory> <mutex> <optional> <random> <span> <string> <thread> <unordered_map> <vector>)
+
+# The libraries proper are built without, which shows that each file includes what it needs.
+if(ZELK_SANITIZE)
+    zelk_precompile(zelk_standard_headers ${ZELK_STANDARD_HEADERS})
+endif()
+
 # zelk_add_library(<target> <exported name>)
 function(zelk_add_library target exportName)
     add_library(${target} SHARED)
@@ -27,6 +48,9 @@ function(zelk_add_module target)
     add_library(${target} STATIC ${arg_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
     target_link_libraries(${target} PUBLIC ${arg_USES} ${arg_LINKS} Threads::Threads)
+    if(TARGET zelk_standard_headers)
+        target_precompile_headers(${target} REUSE_FROM zelk_standard_headers)
+    endif()
     foreach(library IN LISTS arg_INTO)
         if(TARGET ${library})
             string(TOUPPER "BUILDING_${library}" building)

@@ -8,11 +8,17 @@ find_program(ZELK_LD65 ld65 REQUIRED)
 set(ZELK_PROGRAM_DIR ${PROJECT_BINARY_DIR}/programs)
 file(MAKE_DIRECTORY ${ZELK_PROGRAM_DIR})
 
+zelk_precompile(zelk_test_headers ${ZELK_STANDARD_HEADERS} <gmock/gmock.h> <gtest/gtest.h>)
+target_link_libraries(zelk_test_headers PRIVATE GTest::gmock)
+set_target_properties(zelk_test_headers PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+
 # zelk_add_test(<target> SOURCES <file>... USES <target>... [PROGRAMS <6502 program>...] [PROPERTIES <name value>...])
 function(zelk_add_test target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES;PROGRAMS;PROPERTIES")
     add_executable(${target} ${arg_SOURCES})
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin
+        POSITION_INDEPENDENT_CODE OFF)
+    target_precompile_headers(${target} REUSE_FROM zelk_test_headers)
     target_link_libraries(${target} PRIVATE ${arg_USES} zelk_test_support GTest::gmock GTest::gtest_main)
     zelk_use_programs(${target} ${arg_PROGRAMS})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

@@ -11,6 +11,7 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 
 find_package(Threads REQUIRED)
+add_compile_options(-pthread)  # everywhere alike, or precompiled headers would not fit where a library asks for it
 
 # Sound samples are defined by plain IEEE arithmetic, so multiplications and additions are never fused.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -ffp-contract=off)
