@@ -53,7 +53,7 @@ void windowRecords(benchmark::State& state) {
             std::this_thread::sleep_for(10ms);
         }
         const double played = static_cast<double>(machine.clock.getCurrentCycle() - firstCycle) / 985'248;
-        state.counters["real_time"] = played / duration<double>(steady_clock::now() - start).count();
+        state.counters["x_real_time"] = played / duration<double>(steady_clock::now() - start).count();
         machine.window->StopEncoding();
 
         const double recorded = lengthsOf(recordingsIn(folder).at(0)).at(1);
