@@ -1,6 +1,8 @@
 // Saved states, configuration files, code, and what remote clients send.
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 
 #include "framework/byte_reader.hpp"
@@ -64,8 +66,10 @@ std::string damaged(const std::string& text, uint8_t how, uint32_t number) {
     }
 }
 
+/// Which value in two bytes, how in one, and a number in four.
+constexpr size_t kChangeSize = 7;
+
 void runState(Input input) {
-    constexpr size_t kChangeSize = 7;
     static BusyState state;
     const ByteReader changes(input);
     const auto valueAt = [&](size_t at) -> auto& {
@@ -91,6 +95,16 @@ void runState(Input input) {
     for (size_t at = 0; changes.has(at, kChangeSize); at += kChangeSize) {
         valueAt(at).context->setString(valueAt(at).key, valueAt(at).text);
     }
+}
+
+/// A run is slow, so each of these damages many values at once.
+std::vector<Bytes> stateSeeds() {
+    std::minstd_rand random;
+    std::vector<Bytes> seeds;
+    for (size_t changes = 10; changes <= 400; changes += 2) {
+        std::ranges::generate(seeds.emplace_back(changes * kChangeSize), [&] { return random() >> 8; });
+    }
+    return seeds;
 }
 
 /// Whatever loads has to save, and to read back the same.
@@ -169,10 +183,7 @@ constexpr std::string_view kSource =
 
 std::vector<Target> machineTargets() {
     return {
-        {"state", runState,
-         [] {
-             return std::vector<Bytes>{Bytes(7), Bytes(70, 3)};
-         }},
+        {"state", runState, stateSeeds},
         {"configuration", runConfiguration,
          [] { return std::vector<Bytes>{bytesOf("A=-1.5e3\r\n >M\r\n\tB=01AB\n <M\nC\n")}; }},
         {"assembler", runAssembler, [] { return std::vector<Bytes>{bytesOf(kSource)}; }},
