@@ -232,6 +232,7 @@ TEST_F(WindowTest, OverlaysComeAndGoWhileTheMachineStands) {
         Rect area;
     } overlays[] = {{"F10", {30, 190, 500, 104}}, {"F12", {199, 79, 301, 221}}, {"shift+F12", {4, 4, 201, 21}}};
     const auto litPixels = [](const Image& image) { return std::ssize(image.pixels) - image.count(0); };
+    ASSERT_TRUE(eventually([&] { return litPixels(shown()) == 0; }));  // the desk, which it opened with, has gone
     for (const auto& overlay : overlays) {
         SCOPED_TRACE(overlay.key);
         input(std::string("key ") + overlay.key);
