@@ -19,6 +19,10 @@ function(zelk_add_test target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/bin
         POSITION_INDEPENDENT_CODE OFF)
     target_precompile_headers(${target} REUSE_FROM zelk_test_headers)
+    # With precompiled headers GCC 12 finds overruns inside its own std::string where there are none.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
     target_link_libraries(${target} PRIVATE ${arg_USES} zelk_test_support GTest::gmock GTest::gtest_main)
     zelk_use_programs(${target} ${arg_PROGRAMS})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

@@ -10,11 +10,11 @@
 #include "windowed.hpp"
 
 int main(int argc, char** argv) {
-    const auto parsed = zelk64::parseOptions(argc, argv);
-    if (const int* status = std::get_if<int>(&parsed)) return *status;
-    const auto& options = std::get<zelk64::Options>(parsed);
-
     try {
+        const auto parsed = zelk64::parseOptions(argc, argv);
+        if (const int* status = std::get_if<int>(&parsed)) return *status;
+        const auto& options = std::get<zelk64::Options>(parsed);
+
         zelk64::Machine machine(options);
         if (!options.headless) {
 #ifdef ZELK64_HAS_WINDOW

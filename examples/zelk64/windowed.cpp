@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <thread>
 #include <zelk/host.hpp>
 
@@ -74,7 +74,7 @@ public:
 
         const std::string keymap = options_.keymap.empty() ? kUsKeyboardMapping : options_.keymap;
         if (const int error = window_.LoadKeyboardMapping(keymap)) {
-            throw std::runtime_error(keymap + ": " + std::strerror(error));
+            throw std::runtime_error(keymap + ": " + std::generic_category().message(error));
         }
         window_.SetMouse(true);
         window_.Notify(driveHandle(), RenderWindow3D::kDrivePower, this);

@@ -56,7 +56,7 @@ void FrameBuffer::setCrop(int frameWidth, int frameHeight, const Crop& crop, boo
     }
 
     if (frameWidth != allocWidth_ || frameHeight != allocHeight_) {
-        pixels_.assign(static_cast<size_t>(frameWidth * frameHeight * 2), kPalette[0]);
+        pixels_.assign(static_cast<size_t>(frameWidth) * frameHeight * 2, kPalette[0]);
         allocWidth_ = frameWidth;
         allocHeight_ = frameHeight;
     }

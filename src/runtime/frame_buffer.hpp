@@ -37,7 +37,7 @@ public:
     int height() const { return destHeight_; }
     const uint32_t* pixels() const { return pixels_.data(); }
     /// The first pixel of the first row that is written.
-    uint32_t backColour() const { return pixels_[static_cast<size_t>(lineOffset_ * destWidth_)]; }
+    uint32_t backColour() const { return pixels_[static_cast<size_t>(lineOffset_) * destWidth_]; }
 
 private:
     int rowsPerLine() const { return crop_.scanLineEffect ? 2 : 1; }

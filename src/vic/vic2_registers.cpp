@@ -31,7 +31,7 @@ uint8_t VIC2::readRegister(int index) {
         case Register::Control1: return (registers_.control1 & ~kRasterBit8) | (raster_.line >> 1 & kRasterBit8);
         case Register::RasterLine: return static_cast<uint8_t>(raster_.line);
         case Register::LightPenX:
-        case Register::LightPenY: return NativeMemory::read(getStart() + index);
+        case Register::LightPenY: return cell(getStart() + index);
         case Register::SpriteEnable: return registers_.spriteEnable;
         case Register::Control2: return registers_.control2;
         case Register::SpriteExpandY: return registers_.spriteExpandY;
