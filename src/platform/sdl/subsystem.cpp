@@ -25,10 +25,13 @@ Uint32 flagOf(SdlSubsystem::Kind kind) {
 SdlSubsystem::SdlSubsystem(Kind kind) : kind_(kind) {
     const std::lock_guard lock(startMutex);
     const bool first = SDL_WasInit(flagOf(kind)) == 0;
-    if (first) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
-    // The front end's window is not one of SDL's, so SDL would take a joystick for idle while that has the focus.
-    if (kind == Kind::Joystick) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // SDL keeps its hints without a lock, so all of these are there before it has started any thread.
+    if (first) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The front end's window is not one of SDL's, so SDL would take a joystick for idle while that has the focus.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
 
     started_ = SDL_InitSubSystem(flagOf(kind)) == 0;
     if (!started_) error_ = SDL_GetError();
