@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <list>
+#include <vector>
 
 #include "support/drive.hpp"
 #include "support/machine.hpp"
@@ -17,18 +18,22 @@ public:
     ReadingDrives(SerialBus& bus, int64_t count) {
         for (uint8_t number = 8; number < 8 + count; ++number)
             drives.emplace_back(bus, number).insert<D64>(sampleD64());
+        sectors_.resize(drives.size());
     }
 
+    /// Each drive reads the sectors of the track in turn, so that four do the work of one four times over.
     void keepBusy() {
+        auto sector = sectors_.begin();
         for (TestDrive& drive : drives) {
-            if (!drive.isBusy()) drive.startJob(TestDrive::kRead, 1, sector_++ % 21);
+            if (!drive.isBusy()) drive.startJob(TestDrive::kRead, 1, (*sector)++ % 21);
+            ++sector;
         }
     }
 
     std::list<TestDrive> drives;
 
 private:
-    int sector_ = 0;
+    std::vector<int> sectors_;
 };
 
 void reportSpeed(benchmark::State& state) {
