@@ -16,6 +16,7 @@ Number parseNumber(std::string_view text) {
     text.remove_prefix(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
     const bool negative = text.starts_with('-');
     if (negative || text.starts_with('+')) text.remove_prefix(1);
+    if (text.starts_with('-') || text.starts_with('+')) return 0;  // from_chars would take a second sign of a real
     Number value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (std::is_integral_v<Number> && result.ec == std::errc::result_out_of_range) {

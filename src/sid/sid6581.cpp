@@ -163,9 +163,10 @@ void SID6581::updateRates() {
     catchUp();
     sampleClock_.count(std::exchange(spanCycles_, cyclesLeft_) - cyclesLeft_);
 
+    // At speed 0 or below a pair is due in every cycle, and at a speed that is not a number in none.
     const bool moving = speed_ > 0;
     voiceClocksPerCycle_ = moving ? static_cast<uint32_t>(std::min<double>(1 / speed_, kMostVoiceClocksPerCycle)) : 0;
-    sampleClock_.setCyclesPerSample(moving ? (ntsc_ ? kNtscClock : kPalClock) / (sampleRate_ / speed_) : 0);
+    sampleClock_.setCyclesPerSample((ntsc_ ? kNtscClock : kPalClock) / (sampleRate_ / speed_));
     startNextSpan();
 }
 

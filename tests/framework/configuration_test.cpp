@@ -53,6 +53,7 @@ TEST(Configuration, ReadsNumbersAsFarAsTheyFit) {
         {" \t+12abc", 12, 12, 12, 12},
         {"1.5", 1, 1, 1, 1.5},
         {"abc", 0, 0, 0, 0},
+        {"+-5", 0, 0, 0, 0},
         {"4294967295", -1, 4294967295U, 255, 4294967295.},
     };
     for (const auto& c : cases) {

@@ -125,12 +125,20 @@ TEST(SidStream, KeepsItsRateInRealTimeAtEverySpeed) {
 
 TEST(SidStream, AbsurdSpeedsNeitherHangNorOverflow) {
     using Limits = std::numeric_limits<double>;
-    for (const double speed : {0.0, -1.0, 1e-10, Limits::denorm_min(), Limits::infinity(), Limits::quiet_NaN()}) {
+    // A pair is due in each cycle that begins with a sample period on the count, and no count reaches NaN.
+    const std::pair<double, size_t> kSpeedsAndPairs[] = {{0.0, 200},
+                                                         {-1.0, 200},
+                                                         {1e-10, 199},
+                                                         {Limits::denorm_min(), 200},
+                                                         {Limits::infinity(), 0},
+                                                         {Limits::quiet_NaN(), 0}};
+    for (const auto& [speed, pairs] : kSpeedsAndPairs) {
         SidRig rig;
         rig.chip.setSpeed(speed);
         rig.play(2, 0xFFFF, kNoise | kSync);
         rig.run(200);
         EXPECT_EQ(rig.read(kEnvelope3), speed > 0 && speed < 1 ? 255 : 0) << speed;
+        EXPECT_EQ(rig.left.size(), pairs) << speed;
     }
 }
 
