@@ -1,7 +1,9 @@
 // Saved states, configuration files, code, and what remote clients send.
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <sstream>
 
@@ -147,21 +149,47 @@ void runDisassembler(Input input) {
     freeDisassembler(disassembler);
 }
 
+/// Counts the clients whose server side is done, so that an input ends with all that it has built.
+struct Departures : ZelkRuntime::ICallback {
+    void trace(uint64_t, signed char, const std::string&, const std::string&, int, int,
+               const std::string& message) override {
+        if (message != "Client receive thread closed") return;
+        const std::lock_guard lock(mutex);
+        ++count;
+        changed.notify_all();
+    }
+
+    void await(int clients) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return count >= clients; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
+
 void runRemote(Input input) {
+    static Departures departures;  // made first, so that it outlives the machine that calls it
     static struct Served : test::ServedMachine {
         Served() {
             test::writeBytes(dir.file("a.crt"), cartridgeImage(5));
             test::writeBytes(dir.file("b.g64"), bitStreamImage());
             library.changeBaseDirectory(dir.path());
             computer.setFileLibrary(library);
+            computer.setCallback(&departures);
             open();
         }
         ZelkRuntime::FileLibraryWrapper library{computer, &drive, nullptr, dir.path()};
     } machine;
+    static int clients = 0;
+
     const auto client = machine.join();
     client->sendRaw({input.begin(), input.end()});
     client->endSending();
     client->awaitClose();
+    departures.await(++clients);
+    machine.computer.readMemory(0);  // the departing thread lets go of the machine only after its last words
     machine.clock.setSpeed(1);
     machine.computer.run();
 }
