@@ -114,6 +114,32 @@ TEST_F(EncoderTest, WritesTheStatedStreamsWithPicturesOfAnySizeBetweenBars) {
     EXPECT_THAT(rowOf(pictures.back(), 58), Colours(0, kRed, kRed, kRed, kRed, 0));
 }
 
+TEST_F(EncoderTest, NoiseComesOutAtTheStatedBitRates) {
+    // The video's rate settles within a few seconds, so this lasts twenty.
+    ASSERT_TRUE(start({320, 180}, 2, {640, 360}));
+    std::minstd_rand noise;
+    std::vector<SoundFrame> block(kBlockFrames);
+    for (int blocks = 0; blocks < 200; ++blocks) {
+        MediaEncoder::AudioBuffer sound;
+        ASSERT_TRUE(eventually([&] { return (sound = encoder.LockAudioEncoderBuffer()) != nullptr; }));
+        for (SoundFrame& frame : block) frame = {static_cast<int16_t>(noise()), static_cast<int16_t>(noise())};
+        sound->SetBuffer({reinterpret_cast<const uint8_t*>(block.data()), block.size() * sizeof(SoundFrame)});
+        encoder.UnlockAudioEncoderBuffer(sound);
+        while (const auto picture = encoder.LockVideoEncoderBuffer()) {
+            picture->SetBuffer({320, 180});
+            std::ranges::generate(picture->pixels(0), std::ref(noise));
+            encoder.UnlockVideoEncoderBuffer(picture, 1);
+        }
+    }
+
+    std::istringstream lines(probeStreams(finish(), "bit_rate"));
+    double video = 0;
+    double sound = 0;
+    lines >> video >> sound;
+    EXPECT_NEAR(video, 2'500'000, 300'000);
+    EXPECT_NEAR(sound, 192'000, 8'000);
+}
+
 TEST_F(EncoderTest, VideoWaitsForSoundAndKeepsUpWithIt) {
     start();
     EXPECT_TRUE(addPicture(kRed, kRed));
