@@ -1,7 +1,10 @@
 #include <RtMidi.h>
 #include <gmock/gmock.h>
+#include <jack/midiport.h>
 
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #include "host/clocked_computer.hpp"
 #include "host/jack_server.hpp"
@@ -17,24 +20,25 @@ using enum MIDIReceiverWrapper::Result;
 using enum MIDIReceiverWrapper::State;
 
 /// A keyboard and a synthesiser, as JACK clients.
+///
+/// The synthesiser speaks to JACK itself: it stops its process callback before it lets go of its port, which
+/// RtMidi's inputs do not, so that closing one crashes now and then.
 class Instruments {
 public:
-    Instruments() {
-        synth_.ignoreTypes(false, false, false);
-        synth_.setCallback(
-            [](double, Bytes* message, void* context) {
-                auto& self = *static_cast<Instruments*>(context);
-                const std::lock_guard lock(self.mutex_);
-                self.heard_.push_back(*message);
-            },
-            this);
-        synth_.openVirtualPort("in");
+    Instruments() : synth_(jack_client_open("synth", JackNoStartServer, nullptr), jack_client_close) {
+        if (!synth_) throw std::runtime_error("the synthesiser cannot reach JACK");
+        synthPort_ = jack_port_register(synth_.get(), "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (!synthPort_) throw std::runtime_error("the synthesiser has no port");
+        jack_set_process_callback(synth_.get(), listen, this);
+        if (jack_activate(synth_.get()) != 0) throw std::runtime_error("the synthesiser cannot start");
         keys_.openVirtualPort("out");
     }
 
+    ~Instruments() { jack_deactivate(synth_.get()); }
+
     /// A connection takes effect a moment after it is made.
     bool connectKeysToSynth() {
-        synth_.openPort(0);
+        jack_connect(synth_.get(), "keys:out", jack_port_name(synthPort_));
         return eventually([this] {
             play({{0xFE}});
             return !heard().empty();
@@ -51,9 +55,23 @@ public:
     }
 
 private:
+    static int listen(jack_nframes_t frames, void* context) {
+        auto& self = *static_cast<Instruments*>(context);
+        void* events = jack_port_get_buffer(self.synthPort_, frames);
+        const std::lock_guard lock(self.mutex_);
+        for (uint32_t index = 0; index < jack_midi_get_event_count(events); ++index) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, events, index) == 0) {
+                self.heard_.emplace_back(event.buffer, event.buffer + event.size);
+            }
+        }
+        return 0;
+    }
+
     std::mutex mutex_;
     Messages heard_;
-    RtMidiIn synth_{RtMidi::UNIX_JACK, "synth"};
+    std::unique_ptr<jack_client_t, decltype(&jack_client_close)> synth_;
+    jack_port_t* synthPort_ = nullptr;
     RtMidiOut keys_{RtMidi::UNIX_JACK, "keys"};
 };
 
