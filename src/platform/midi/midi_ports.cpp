@@ -2,6 +2,7 @@
 
 #include <RtMidi.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <atomic>
 #include <mutex>
@@ -22,7 +23,10 @@ public:
     /// Does nothing unless `port` is one of JACK's. The watch must outlive it.
     template <class Client>
     void start(Client& port) {
-        if (port.getCurrentApi() != RtMidi::UNIX_JACK) return;
+        if (port.getCurrentApi() == RtMidi::UNIX_JACK) start();
+    }
+
+    void start() {
         client_.reset(jack_client_open("Zelk watch", JackNoStartServer, nullptr));
         if (client_) jack_on_shutdown(client_.get(), onShutdown, this);
     }
@@ -91,17 +95,73 @@ MidiError openPort(RtMidi* client, unsigned port, const char* ownName) {
 
 }  // namespace
 
+/// An input from a port of JACK's. RtMidi's own lets go of its port while JACK's thread may still be reading it,
+/// which now and then crashes; this one stops that thread first.
+class JackInput {
+public:
+    using Receiver = void (*)(std::span<const uint8_t> message, void* context);
+
+    /// Connects a port of its own to the port of that full name. False when JACK refuses any step.
+    bool open(const std::string& source, Receiver receiver, void* context) {
+        receiver_ = receiver;
+        context_ = context;
+        client_.reset(jack_client_open(kClientName, JackNoStartServer, nullptr));
+        if (!client_) return false;
+        port_ = jack_port_register(client_.get(), "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (!port_ || jack_set_process_callback(client_.get(), process, this) != 0) return false;
+        if (jack_activate(client_.get()) != 0) return false;
+        active_ = true;
+        return jack_connect(client_.get(), source.c_str(), jack_port_name(port_)) == 0;
+    }
+
+    ~JackInput() {
+        if (active_) jack_deactivate(client_.get());
+    }
+
+private:
+    static int process(jack_nframes_t frames, void* input) {
+        const auto& self = *static_cast<JackInput*>(input);
+        void* events = jack_port_get_buffer(self.port_, frames);
+        const uint32_t count = jack_midi_get_event_count(events);
+        for (uint32_t index = 0; index < count; ++index) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, events, index) == 0 && event.size > 0) {
+                self.receiver_({event.buffer, event.size}, self.context_);
+            }
+        }
+        return 0;
+    }
+
+    Receiver receiver_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<jack_client_t, decltype(&jack_client_close)> client_{nullptr, jack_client_close};
+    jack_port_t* port_ = nullptr;
+    bool active_ = false;
+};
+
 struct MidiInput::Connection {
-    static void onMessage(double, std::vector<uint8_t>* message, void* connection) {
+    static void deliver(std::span<const uint8_t> message, void* connection) {
         auto& self = *static_cast<Connection*>(connection);
         const std::lock_guard lock(self.mutex);
-        if (self.listener && !message->empty()) self.listener->onMessage(*message);
+        if (self.listener && !message.empty()) self.listener->onMessage(message);
     }
+
+    static void onMessage(double, std::vector<uint8_t>* message, void* connection) { deliver(*message, connection); }
 
     static void onError(RtMidiError::Type, const std::string&, void* connection) {
         auto& self = *static_cast<Connection*>(connection);
         const std::lock_guard lock(self.mutex);
         if (self.listener) self.listener->onError();
+    }
+
+    /// JACK's ports are read without RtMidi, whose client is only asked for the name.
+    MidiError openJack(unsigned port) {
+        if (port >= client->getPortCount()) return MidiError::NoSuchPort;
+        const std::string source = client->getPortName(port);
+        client.reset();  // it holds no port, so it may go at once
+        watch.start();
+        jack = std::make_unique<JackInput>();
+        return jack->open(source, deliver, this) ? MidiError::None : MidiError::CannotOpen;
     }
 
     void setListener(std::optional<Listener> replacement) {
@@ -111,8 +171,9 @@ struct MidiInput::Connection {
 
     std::mutex mutex;  // held during a call of the listener
     std::optional<Listener> listener;
-    JackWatch watch;
+    JackWatch watch;  // outlives the clients of its server
     std::unique_ptr<RtMidiIn> client = connectToService<RtMidiIn>();
+    std::unique_ptr<JackInput> jack;
 };
 
 std::vector<std::string> MidiInput::portNames() {
@@ -121,6 +182,11 @@ std::vector<std::string> MidiInput::portNames() {
 
 MidiInput::MidiInput(unsigned port, Listener listener) : connection_(std::make_unique<Connection>()) {
     RtMidiIn* client = connection_->client.get();
+    if (client && client->getCurrentApi() == RtMidi::UNIX_JACK) {
+        error_ = connection_->openJack(port);
+        if (error_ == MidiError::None) connection_->setListener(std::move(listener));
+        return;
+    }
     if (client) {
         client->ignoreTypes(false, false, false);
         client->setCallback(Connection::onMessage, connection_.get());
