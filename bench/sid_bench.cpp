@@ -6,10 +6,12 @@
 namespace zelk {
 namespace {
 
-/// Three sounding voices through all stages of the filter. The argument is added to each control register.
+/// Three sounding voices through all stages of the filter. The first argument is added to each control register, and
+/// the second is the speed.
 void threeVoicesThroughTheFilter(benchmark::State& state) {
     TraceContext trace(nullptr, "C64");
     SID6581 chip("SID", &trace);
+    chip.setSpeed(static_cast<double>(state.range(1)));
     DiscardedSound receiver;
     chip.setSampleCallback(&receiver);
 
@@ -18,7 +20,7 @@ void threeVoicesThroughTheFilter(benchmark::State& state) {
     for (int voice = 0; voice < sid::kVoices; ++voice) {
         write(sid::voiceRegister(voice, sid::kFrequencyHigh), 0x1D + 0x31 * voice);
         write(sid::voiceRegister(voice, sid::kSustainRelease), 0xA0);
-        write(sid::voiceRegister(voice, sid::kControl), state.range() | kWaveforms[voice] | sid::kGate);
+        write(sid::voiceRegister(voice, sid::kControl), state.range(0) | kWaveforms[voice] | sid::kGate);
     }
     write(sid::kCutoffHigh, 0x40);
     write(sid::kResonanceRouting, 0xA7);
@@ -29,7 +31,10 @@ void threeVoicesThroughTheFilter(benchmark::State& state) {
     }
     state.counters["x_real_time"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(threeVoicesThroughTheFilter)->Arg(0)->Arg(sid::kSync | sid::kRing)->Unit(benchmark::kMillisecond);
+BENCHMARK(threeVoicesThroughTheFilter)
+    ->ArgNames({"control", "speed"})
+    ->ArgsProduct({{0, sid::kSync | sid::kRing}, {1, 100}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelk
