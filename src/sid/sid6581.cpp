@@ -163,9 +163,16 @@ void SID6581::updateRates() {
     catchUp();
     sampleClock_.count(std::exchange(spanCycles_, cyclesLeft_) - cyclesLeft_);
 
-    // At speed 0 or below a pair is due in every cycle, and at a speed that is not a number in none.
+    // At speed 0 or below a pair is due in every cycle, and at a speed that is not a number in none. Only there do
+    // the voices stand.
     const bool moving = speed_ > 0;
-    voiceClocksPerCycle_ = moving ? static_cast<uint32_t>(std::min<double>(1 / speed_, kMostVoiceClocksPerCycle)) : 0;
+    voiceClocksPerCycle_ =
+        moving ? static_cast<uint32_t>(std::clamp<double>(1 / speed_, 1, kMostVoiceClocksPerCycle)) : 0;
+    const bool holds = speed_ > 1;
+    if (holds && !holdsVoices_) {
+        for (int i = 0; i < sid::kVoices; ++i) heldOutputs_[i] = voices_[i].getScaledOutput();
+    }
+    holdsVoices_ = holds;
     sampleClock_.setCyclesPerSample((ntsc_ ? kNtscClock : kPalClock) / (sampleRate_ / speed_));
     startNextSpan();
 }
@@ -217,7 +224,8 @@ double SID6581::mixVoices() {
     int filteredCount = 0;
     for (int i = 0; i < sid::kVoices; ++i) {
         const bool muted = voice3Off_ && i == 2;
-        (routed_[i] ? filtered : direct) += muted ? 0 : (voices_[i].getScaledOutput() / 4096.0 - 0.5) * 2;
+        const uint32_t output = holdsVoices_ ? heldOutputs_[i] : voices_[i].getScaledOutput();
+        (routed_[i] ? filtered : direct) += muted ? 0 : (output / 4096.0 - 0.5) * 2;
         filteredCount += routed_[i];
     }
 

@@ -43,7 +43,9 @@ public:
     }
     using NativeDevice::clock;
 
-    /// Keeps the stream at its rate in real time. Above 1 the voices stand still.
+    /// Keeps the stream at its rate in real time. At any positive speed the voices step at least once a cycle, so that
+    /// reads find them where they would be at 1. Above 1 the stream is silent: it holds the level that the voices had
+    /// when the speed rose above 1, while the volume, filter and echoes go on as ever.
     void setSpeed(double speed);
 
     /// Gives the receiver that it replaces. Null detaches; a new one is told the sample rate at once.
@@ -93,6 +95,8 @@ private:
     uint32_t spanCycles_ = 0;
     uint32_t cyclesLeftForVoices_ = 0;  // what cyclesLeft_ was when the voices last caught up
     uint32_t voiceClocksPerCycle_ = 0;
+    bool holdsVoices_ = false;                          // above speed 1 the mix takes heldOutputs_
+    std::array<uint32_t, sid::kVoices> heldOutputs_{};  // the scaled outputs as the speed rose above 1
     SampleClock sampleClock_;
     double speed_ = 1.0;
     bool ntsc_ = false;

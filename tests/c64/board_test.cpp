@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "support/machine.hpp"
 #include "support/traced.hpp"
 
@@ -106,6 +108,19 @@ TEST(Board, AProgramScansKeysAndJoysticks) {
     machine->getJoystick(2)->setJoystick(JoystickPort::kFire | JoystickPort::kUp);
     EXPECT_THAT(scanned(kByColumn), ::testing::Each(0x04));
     EXPECT_THAT(scanned(kByRow), ::testing::Each(0x11));
+}
+
+TEST(Board, AProgramThatWaitsOnVoice3GoesOnAboveRealTimeAsInIt) {
+    const auto finish = [](double speed) {
+        Machine machine;
+        machine->setSpeed(speed);
+        machine.start("voice3_waits.prg");
+        EXPECT_TRUE(machine.runUntil([&] { return machine.ram(0x02) != 0; }, 1'000'000)) << speed;
+        return std::pair{machine.cycle(), std::vector<int>(&machine.ram(0x10), &machine.ram(0x18))};
+    };
+    const auto inRealTime = finish(1);
+    EXPECT_EQ(finish(100), inRealTime);
+    EXPECT_GT(std::set(inRealTime.second.begin(), inRealTime.second.end()).size(), 4);
 }
 
 TEST(Board, Cia2SelectsTheVideoBankAndDrivesTheSerialBus) {

@@ -13,9 +13,14 @@ namespace zelk::test {
 /// with the chip that it is the yardstick for.
 class PlainSid {
 public:
+    /// Above speed 1 the voices step once a cycle, and the pairs take what they put out when the speed rose above 1.
     void setRates(double speed, bool ntsc) {
         cyclesPerSample_ = (ntsc ? 1022727 : 985249) / (22050 / speed);
-        voiceClocks_ = speed > 0 ? static_cast<int>(1 / speed) : 0;
+        voiceClocks_ = speed > 0 ? std::max(1, static_cast<int>(1 / speed)) : 0;
+        if (speed > 1 && !held_) {
+            for (int v = 0; v < 3; ++v) heldScaled_[v] = voices_[v].scaled;
+        }
+        held_ = speed > 1;
     }
 
     void write(int index, uint8_t value) {
@@ -151,7 +156,8 @@ private:
         std::array<int, 2> counts{};
         for (int v = 0; v < 3; ++v) {
             const int group = registers_[23] >> v & 1;
-            sums[group] += v == 2 && (registers_[24] & 0x80) ? 0 : (voices_[v].scaled / 4096.0 - 0.5) * 2;
+            const uint32_t scaled = held_ ? heldScaled_[v] : voices_[v].scaled;
+            sums[group] += v == 2 && (registers_[24] & 0x80) ? 0 : (scaled / 4096.0 - 0.5) * 2;
             ++counts[group];
         }
         double mix = counts[1] ? filter(sums[1] / counts[1]) : 0;
@@ -169,6 +175,8 @@ private:
     }
 
     std::array<Voice, 3> voices_;
+    std::array<uint32_t, 3> heldScaled_{};
+    bool held_ = false;
     std::array<uint8_t, 25> registers_{};
     std::array<std::array<double, 2>, 3> stages_{};
     std::vector<double> history_ = std::vector<double>(300);

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <numbers>
+#include <set>
 
 #include "sid_rig.hpp"
 
@@ -119,25 +121,82 @@ TEST(SidStream, KeepsItsRateInRealTimeAtEverySpeed) {
         rig.run(static_cast<int>((ntsc ? 1'022'727 : kSecond) * speed));
         EXPECT_NEAR(rig.left.size(), 22050, 1) << speed;
         EXPECT_EQ(rig.rates, std::vector(rig.left.size() + 1, 22050));
-        EXPECT_EQ(rig.read(kEnvelope3), speed > 1 ? 0 : 255);
+        EXPECT_EQ(rig.read(kEnvelope3), 255);
     }
+}
+
+TEST(SidStream, AboveSpeed1TheVoicesRunAsInRealTimeWhileThePairsStaySilent) {
+    SidRig fast;
+    SidRig real;
+    for (SidRig* rig : {&fast, &real}) {
+        rig->write(kModeVolume, 15);
+        rig->run(30'000);  // the echoes settle on silence
+    }
+    fast.chip.setSpeed(100);
+    fast.left.clear();
+    fast.right.clear();
+    for (SidRig* rig : {&fast, &real}) {
+        rig->write(voiceRegister(2, kAttackDecay), 0x90);  // a quarter of a second to the peak
+        rig->play(2, frequencyFor(440), kSawtooth);
+    }
+
+    std::set<int> oscillator;
+    std::vector<int> envelope;
+    for (int cycle = 0; cycle < kSecond; cycle += 1000) {
+        fast.run(1000);
+        real.run(1000);
+        ASSERT_EQ(fast.read(kOscillator3), real.read(kOscillator3)) << cycle;
+        ASSERT_EQ(fast.read(kEnvelope3), real.read(kEnvelope3)) << cycle;
+        oscillator.insert(fast.read(kOscillator3));
+        envelope.push_back(fast.read(kEnvelope3));
+    }
+    EXPECT_GT(oscillator.size(), 20);
+    EXPECT_TRUE(std::is_sorted(envelope.begin(), envelope.end()));
+    EXPECT_LT(envelope.front(), 20);
+    EXPECT_EQ(envelope.back(), 255);
+
+    EXPECT_NEAR(fast.left.size(), 22050 / 100, 1);
+    EXPECT_THAT(fast.left, Each(-22560));
+    EXPECT_THAT(fast.right, Each(-22560));
+}
+
+TEST(SidStream, AboveSpeed1ThePairsHoldTheLevelOfTheVoicesAndAtSpeed1TheySoundAgain) {
+    SidRig rig;
+    rig.play(0, frequencyFor(440), kSawtooth);
+    rig.run(30'000);
+    rig.chip.setSpeed(100);
+    rig.run(2 * kSecond);  // 440 pairs, of which the first 300 may echo the sound
+    for (const auto* channel : {&rig.left, &rig.right}) {
+        const std::vector<int16_t> held(channel->end() - 100, channel->end());
+        EXPECT_THAT(held, Each(held.front()));
+        EXPECT_NE(held.front(), -22560) << "the silence of voices that are not sounding";
+    }
+    rig.chip.setSpeed(1);
+    EXPECT_GT(strength(rig.listen(kSecond / 2), 440), 3000);
 }
 
 TEST(SidStream, AbsurdSpeedsNeitherHangNorOverflow) {
     using Limits = std::numeric_limits<double>;
     // A pair is due in each cycle that begins with a sample period on the count, and no count reaches NaN.
-    const std::pair<double, size_t> kSpeedsAndPairs[] = {{0.0, 200},
-                                                         {-1.0, 200},
-                                                         {1e-10, 199},
-                                                         {Limits::denorm_min(), 200},
-                                                         {Limits::infinity(), 0},
-                                                         {Limits::quiet_NaN(), 0}};
-    for (const auto& [speed, pairs] : kSpeedsAndPairs) {
+    // The voices stand only where the speed is not positive, and even an endless one steps them once a cycle: the
+    // attack's first 22 steps.
+    struct Case {
+        double speed;
+        size_t pairs;
+        int envelope;
+    };
+    const Case kCases[] = {{0.0, 200, 0},
+                           {-1.0, 200, 0},
+                           {1e-10, 199, 255},
+                           {Limits::denorm_min(), 200, 255},
+                           {Limits::infinity(), 0, 22},
+                           {Limits::quiet_NaN(), 0, 0}};
+    for (const auto& [speed, pairs, envelope] : kCases) {
         SidRig rig;
         rig.chip.setSpeed(speed);
         rig.play(2, 0xFFFF, kNoise | kSync);
         rig.run(200);
-        EXPECT_EQ(rig.read(kEnvelope3), speed > 0 && speed < 1 ? 255 : 0) << speed;
+        EXPECT_EQ(rig.read(kEnvelope3), envelope) << speed;
         EXPECT_EQ(rig.left.size(), pairs) << speed;
     }
 }
