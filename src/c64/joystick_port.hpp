@@ -10,6 +10,7 @@ namespace zelk {
 class JoystickPort final : public NativeDevice {
 public:
     enum Contact : uint32_t { kUp = 1, kDown = 2, kLeft = 4, kRight = 8, kFire = 16 };
+    static constexpr uint32_t kAllContacts = kUp | kDown | kLeft | kRight | kFire;
     static constexpr uint32_t kContacts = 0;  ///< the only pin group
 
     JoystickPort(std::string_view name, uint32_t sourceMask, TraceContext* trace)
@@ -27,7 +28,9 @@ public:
     void setInputPins(uint32_t, uint8_t, uint8_t) override { throw PinError("No in-pin for device"); }
     uint32_t getOutputPins(uint32_t group) override { return group == kContacts ? contacts_ : 0; }
 
-    void describeState(StateArchive& state) override { state.signedField("Contacts", contacts_); }
+    void describeState(StateArchive& state) override {
+        state.field("Contacts", contacts_, StateArchive::Bits{kAllContacts});
+    }
 
 private:
     uint32_t contacts_ = 0;

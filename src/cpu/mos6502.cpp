@@ -214,7 +214,7 @@ void MOS6502::describeState(StateArchive& state) {
     state.field("CPUCycle", core_.cycle);
     state.field("IRQCycle", core_.irq.stamp);
     state.field("NMICycle", core_.nmi.stamp);
-    // A latch that is not in use may hold anything, so these have no range and give their low bits.
+    // A latch that is not in use may hold anything, so these take any value of their width.
     state.field("FetchParameter", core_.parameter);
     state.field("FetchOperand", core_.operand);
     state.field("FetchLowAddress", core_.low);

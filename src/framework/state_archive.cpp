@@ -38,6 +38,13 @@ bool StateArchive::wideInteger(const char* key, int64_t& value, bool isSigned, s
     return foundLast_ = true;
 }
 
+bool StateArchive::allows(const char* key, uint64_t value, Bits bits) {
+    if (!(value & ~bits.mask)) return true;
+    reject(key, formatText("$%llX has bits outside $%llX", static_cast<unsigned long long>(value),
+                           static_cast<unsigned long long>(bits.mask)));
+    return false;
+}
+
 bool StateArchive::signedField(const char* key, uint32_t& value) {
     auto asSigned = static_cast<int32_t>(value);
     const bool taken = field(key, asSigned);

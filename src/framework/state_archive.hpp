@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,8 +26,8 @@ concept StateInteger = (std::integral<T> && !std::same_as<T, bool>) || std::is_e
 ///     }
 ///
 /// A state is outside input: whatever later indexes, divides or could overflow gets a range. A value outside its
-/// range is logged as an error and treated as missing, and a missing value leaves its field alone. Every call
-/// gives whether the value was taken, which is always so when saving.
+/// range is logged as an error and treated as missing, and a missing value leaves its field alone; so is a number
+/// that its field cannot hold. Every call gives whether the value was taken, which is always so when saving.
 class StateArchive {
 public:
     /// Both ends are included.
@@ -38,6 +39,10 @@ public:
         double first;
         double last;
     };
+    /// The bits that a value may have set.
+    struct Bits {
+        uint64_t mask;
+    };
 
     static StateArchive saving(ConfigurationMap& context) { return {context, false, nullptr}; }
     static StateArchive loading(ConfigurationMap& context, TraceLog* log) { return {context, true, log}; }
@@ -48,15 +53,24 @@ public:
     bool field(const char* key, bool& value);
     bool field(const char* key, std::string& value);
 
-    /// Written signed or unsigned as the type is. Without a range, a number too wide gives its low bits.
+    /// Written signed or unsigned as the type is. Without a range, any number that the type holds is taken.
     template <StateInteger T>
     bool field(const char* key, T& value) {
         static_assert(!std::is_enum_v<T>, "an enumeration needs a range");
-        return integer(key, value, std::nullopt);
+        return integer(key, value, rangeOf<T>());
     }
     template <StateInteger T>
     bool field(const char* key, T& value, Range range) {
         return integer(key, value, range);
+    }
+    /// A value with a bit outside `bits` is refused as one out of range is.
+    template <StateInteger T>
+    bool field(const char* key, T& value, Bits bits) {
+        T stored = value;
+        if (!field(key, stored)) return false;
+        if (loading_ && !allows(key, static_cast<uint64_t>(stored), bits)) return foundLast_ = false;
+        value = stored;
+        return true;
     }
 
     /// An unsigned field whose key is written signed.
@@ -94,6 +108,16 @@ private:
     StateArchive(ConfigurationMap& context, bool loading, TraceLog* log)
         : context_(context), log_(log), loading_(loading) {}
 
+    /// None for the widest types, which any stored number fits.
+    template <class T>
+    static std::optional<Range> rangeOf() {
+        if constexpr (sizeof(T) >= sizeof(int64_t)) {
+            return std::nullopt;
+        } else {
+            return Range{std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+        }
+    }
+
     template <class T>
     bool integer(const char* key, T& value, std::optional<Range> range) {
         auto wide = static_cast<int64_t>(value);
@@ -102,6 +126,7 @@ private:
         return true;
     }
     bool wideInteger(const char* key, int64_t& value, bool isSigned, std::optional<Range> range);
+    bool allows(const char* key, uint64_t value, Bits bits);
 
     ConfigurationMap& context_;
     TraceLog* log_;

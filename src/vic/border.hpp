@@ -41,8 +41,8 @@ struct Border {
     void describeState(StateArchive& state) {
         state.field("VerticalBorderFlipFlop", vertical);
         state.field("MainBorderFlipFlop", main);
-        state.field("CurrentTopBorder", lines.open);
-        state.field("CurrentBottomBorder", lines.close);
+        state.field("CurrentTopBorder", lines.open, {0, kPal.lines - 1});
+        state.field("CurrentBottomBorder", lines.close, {0, kPal.lines - 1});
         state.field("CurrentLeftBorder", columns.open, {0, kMaxX});
         state.field("CurrentRightBorder", columns.close, {0, kMaxX});
     }

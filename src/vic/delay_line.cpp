@@ -27,8 +27,8 @@ void DelayLine::describeState(StateArchive& state) {
             uint8_t colour = entries[index] & ~kForeground;
             uint8_t foreground = (entries[index] & kForeground) != 0;
             int position = index;
-            entry.field("Color", colour);
-            entry.field("Foreground", foreground);
+            entry.field("Color", colour, StateArchive::Bits{kFromRegister | kColourMask});
+            entry.field("Foreground", foreground, {0, 1});
             entry.field("Index", position, {index, index});
             entries[index] = (colour & (kFromRegister | kColourMask)) | (foreground ? kForeground : 0);
         });

@@ -78,6 +78,7 @@ void Registers::describeState(StateArchive& state) {
     constexpr StateArchive::Range kColour = {0, kColourMask};
     constexpr StateArchive::Range kScroll = {0, kScrollMask};
     constexpr StateArchive::Range kByte = {0, 0xFF};
+    constexpr StateArchive::Range kCompareLine = {0, kRasterBit8 << 1 | 0xFF};  // the ninth bit comes from $D011
 
     state.field("ControlRegister11", control1);
     state.field("DisplayEnabled", displayEnabled);
@@ -94,7 +95,7 @@ void Registers::describeState(StateArchive& state) {
 
     state.field("ControlRegister18", memoryPointers);
     state.field("ControlRegister12", kept.compareLineLow);
-    state.field("RasterLineInterruptRegister", compareLine);
+    state.field("RasterLineInterruptRegister", compareLine, kCompareLine);
     state.field("ColorBorder", borderColor, kColour);
     describeNumbered(state, "ColorBackground", backgroundColors, kColour);
 

@@ -107,9 +107,10 @@ void Sprite::logStartAt(int x) const {
 
 void Sprite::describeState(StateArchive& state) {
     constexpr StateArchive::Range kAddress = {0, 0xFFFF};
-    state.field("MonochromColor", hiresColor_);
+    constexpr StateArchive::Bits kColour = {kOpaque | kColourMask};
+    state.field("MonochromColor", hiresColor_, kColour);
     for (size_t pair = 0; pair < pairColors_.size(); ++pair) {
-        state.field(formatText("MultiColor%zu", pair).c_str(), pairColors_[pair]);
+        state.field(formatText("MultiColor%zu", pair).c_str(), pairColors_[pair], kColour);
     }
     state.field("CurrentBitmapMaskShift", shift_, {-1, 7});
     state.field("xExpandFlipFlop", xExpandFlipFlop_);

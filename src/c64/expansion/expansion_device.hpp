@@ -30,7 +30,8 @@ public:
 
 protected:
     /// Sixteen registers repeat throughout the window.
-    uint32_t registerAt(uint32_t address) const { return (address - getStart()) & 15; }
+    static constexpr uint32_t kLastRegister = 15;
+    uint32_t registerAt(uint32_t address) const { return (address - getStart()) & kLastRegister; }
 
 private:
     friend class ExpansionPort;

@@ -231,6 +231,7 @@ void MIDI6850::finishTransmitting() {
 
 void MIDI6850::describeState(StateArchive& state) {
     constexpr StateArchive::Range kDelays = {0, kCyclesPerByte[0].back()};
+    constexpr StateArchive::Range kOffsets = {0, kLastRegister};
 
     ExpansionDevice::describeState(state);
     state.field("Ready", ready_);
@@ -245,10 +246,10 @@ void MIDI6850::describeState(StateArchive& state) {
     state.field("Transmitting", transmitting_);
     state.field("IrqLine", wiring_.irqLine);
     state.field("Frequ", wiring_.frequency);
-    state.field("ControlRegister", wiring_.controlOffset);
-    state.field("StatusRegister", wiring_.statusOffset);
-    state.field("TransmitDataRegister", wiring_.transmitOffset);
-    state.field("ReceiveDataRegister", wiring_.receiveOffset);
+    state.field("ControlRegister", wiring_.controlOffset, kOffsets);
+    state.field("StatusRegister", wiring_.statusOffset, kOffsets);
+    state.field("TransmitDataRegister", wiring_.transmitOffset, kOffsets);
+    state.field("ReceiveDataRegister", wiring_.receiveOffset, kOffsets);
     state.field("ReceiveDelay", receiveDelay_, kDelays);
     state.field("TransmitDelay", transmitDelay_, kDelays);
     state.field("DelayCycles", cyclesPerByte_, kDelays);

@@ -231,7 +231,7 @@ void REU1750::describeState(StateArchive& state) {
     state.field("TransferReuAddress", reuAddress_, {0, lastAddress});
     state.field("TransferComputerAddress", computerAddress_);
     state.field("TransferCount", count_);
-    state.field("SwapByte", swapByte_);
+    state.field("SwapByte", swapByte_, {0, kSwapHeld | 0xFF});
     state.field("Status", status_);
     state.field("Command", command_);
     state.field("ComputerBase", computerBase_);
