@@ -70,6 +70,25 @@ TEST(Board, TheTimersOfCia1RaiseIrqAndThoseOfCia2Nmi) {
     EXPECT_EQ(machine.ram(0x03), 100);
 }
 
+TEST(Board, AnAcknowledgedIrqIsNotTakenAndAStoppedTimerStandsAtOnce) {
+    Machine machine;
+    machine.start("cia_timing.prg");
+    ASSERT_TRUE(machine.runUntil([&] { return machine.ram(0x02) != 0; }, 100'000));
+
+    // With latch n the timer underflows 7 - n cycles before the read. Up to latch 2 the IRQ is taken before the
+    // reading instruction; from latch 3 to 7, from the cycle before that instruction to its last, the read finds the
+    // flag and the IRQ never comes; later underflows come after the read.
+    for (int latch = 1; latch <= 12; ++latch) {
+        const bool acknowledged = latch >= 3 && latch <= 7;
+        EXPECT_EQ(machine.ram(0x10 + latch - 1), acknowledged ? 0x81 : 0x00) << latch;
+        EXPECT_EQ(machine.ram(0x20 + latch - 1), acknowledged ? 0 : 1) << latch;
+    }
+
+    // It counts down in the four cycles up to the write that stops it, and not after.
+    EXPECT_EQ(machine.ram(0x30) - machine.ram(0x31), 4);
+    EXPECT_EQ(machine.ram(0x32), machine.ram(0x31));
+}
+
 TEST(Board, RestoreRaisesOneNmiForEachPress) {
     Machine machine;
     machine.start("cia_interrupts.prg");

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "drive/disc_images.hpp"
 #include "drive/g64_format.hpp"
 #include "recorders.hpp"
 #include "support/traced.hpp"
@@ -119,6 +120,20 @@ TEST_F(Mechanic, AProtectedDiscTurnsButIsNotWritten) {
     writeBytes(0xFF, 2);
     EXPECT_EQ(bytesOf(0), (Bytes{0x55, 0x55, 0x55, 0x55, 0xFF, 0xFF, 0x55, 0x55}));
     EXPECT_TRUE(mechanic.isDiscModified());
+}
+
+TEST_F(Mechanic, AWriteBeyondTheTracksOfAD64IsLost) {
+    mechanic.insert(D64::convertToG64(Bytes(174'848)));
+    const Bytes track35 = bytesOf(68);
+    mechanic.setDensity(0);
+    mechanic.setMotor(true);
+    for (int step = 0; step < 80; ++step) mechanic.setStepper(mechanic.getStepper() + 1);
+    EXPECT_EQ(mechanic.getCurrentTrack(), 69);  // track 35.5; track 36 would be 70
+    pins.take();
+    writeBytes(0xA5, 0);
+    for (int cycle = 0; cycle < 100'000; ++cycle) mechanic.clock();
+    EXPECT_TRUE(bytesOf(69).empty());
+    EXPECT_EQ(bytesOf(68), track35);
 }
 
 TEST_F(Mechanic, WritingAfterAStepOntoAShorterTrackWraps) {

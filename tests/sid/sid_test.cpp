@@ -250,6 +250,75 @@ TEST(SidRegisters, WritesRepeatEvery64BytesAndFewRegistersReadBack) {
     EXPECT_EQ(rig.chip.getAddressDescription(0xD41D, false), nullptr);
 }
 
+TEST(SidRegisters, Voice3ReadsAsItRunsHere) {
+    const int voice2 = voiceRegister(1, 0);
+    const int voice3 = voiceRegister(2, 0);
+    {
+        // From power-up it runs at 7382, and any waveform shows where it has got to.
+        SidRig rig;
+        rig.run(1000);
+        rig.write(voice3 + kControl, kSawtooth);
+        rig.run(1);
+        EXPECT_EQ(rig.read(kOscillator3), 1001 * 7382 >> 16);
+    }
+    {
+        // A pulse goes high in the step that takes the accumulator to its width.
+        SidRig rig;
+        rig.write({{voice3 + kFrequencyLow, 0},
+                   {voice3 + kFrequencyHigh, 0x10},
+                   {voice3 + kPulseWidthLow, 5},
+                   {voice3 + kPulseWidthHigh, 0},
+                   {voice3 + kControl, kPulse | kTest}});
+        rig.write(voice3 + kControl, kPulse);
+        rig.run(4);
+        EXPECT_EQ(rig.read(kOscillator3), 0);
+        rig.run(1);
+        EXPECT_EQ(rig.read(kOscillator3), 0xFF);
+    }
+    {
+        // While voice 2's top bit is set, ring modulation turns voice 3's triangle upside down.
+        SidRig rig;
+        rig.write({{voice2 + kFrequencyLow, 0xFF}, {voice2 + kFrequencyHigh, 0xFF}});
+        rig.run(129);
+        rig.write({{voice2 + kFrequencyLow, 0},
+                   {voice2 + kFrequencyHigh, 0},
+                   {voice3 + kFrequencyLow, 0},
+                   {voice3 + kFrequencyHigh, 0x10}});
+        for (const auto& [control, value] : {std::pair<int, int>{kTriangle, 0x00}, {kTriangle | kRing, 0xFF}}) {
+            rig.write(voice3 + kControl, control | kTest);
+            rig.write(voice3 + kControl, control);
+            rig.run(1);
+            EXPECT_EQ(rig.read(kOscillator3), value) << control;
+        }
+    }
+}
+
+TEST(SidRegisters, OnlyTheTestBitChangesTheNoiseRegister) {
+    const auto noise = [](int interlude) {
+        SidRig rig;
+        const int voice3 = voiceRegister(2, 0);
+        rig.write({{voice3 + kFrequencyHigh, 0x20}, {voice3 + kControl, kNoise}});
+        rig.run(5000);
+        rig.write(voice3 + kControl, interlude);
+        rig.run(5000);
+        rig.write(voice3 + kControl, kNoise);
+        std::vector<int> values;
+        for (int read = 0; read < 64; ++read) {
+            rig.run(16);
+            values.push_back(rig.read(kOscillator3));
+        }
+        rig.write(voice3 + kControl, kNoise | kTest);
+        rig.write(voice3 + kControl, kNoise);
+        rig.run(1);
+        values.push_back(rig.read(kOscillator3));
+        return values;
+    };
+    const auto plain = noise(kNoise);
+    EXPECT_EQ(plain.back(), 0xFE);  // from $7FFFF8
+    for (const int combined : {kNoise | kTriangle, kNoise | kPulse, 0xF0})
+        EXPECT_EQ(noise(combined), plain) << combined;
+}
+
 TEST(SidRegisters, APaddleMovesOneLimitedStepBetweenReadsAndPeeksDoNotCount) {
     SidRig rig;
     rig.chip.moveMouseX(100);

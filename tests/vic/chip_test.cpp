@@ -126,6 +126,62 @@ TEST_F(Vic, ACollisionInterruptsInItsHalfCycleAndUntilItIsRead) {
     EXPECT_FALSE(rig.irq);
 }
 
+TEST_F(Vic, ReadingACollisionRegisterForgetsOnlyWhatCameBefore) {
+    overlapSprites();
+    rig.runTo(61, 27);  // X 100 to 103 have been drawn, X 104 to 123 are still to come
+    EXPECT_EQ(rig.read(0x1E), 3);
+    rig.run(1);
+    EXPECT_EQ(rig.read(0x1E), 3);
+    EXPECT_EQ(rig.read(0x1E), 0);
+}
+
+TEST_F(Vic, AProcessorWriteInCycleCReachesThePixelsFromX8cMinus112) {
+    overlapSprites();
+    rig.runTo(61, 27);
+    rig.write(0x27, 5);
+    rig.runToFrameEnd();
+    EXPECT_EQ(shown(61, columnOf(96), 12), "666611115555");
+}
+
+TEST_F(Vic, ASpriteThatMeetsItsOwnFetchesDrawsItsNextBytes) {
+    for (int row = 0; row < 21; ++row) std::fill_n(&rig.ram.cell(0x0340 + 3 * row), 3, row % 2 ? 0xF0 : 0xFF);
+    rig.ram.cell(0x07F8) = rig.ram.cell(0x07F9) = 13;
+    std::vector<uint8_t> front;  // sprites in the border are seen there
+    rig.onFrameEnd = [&](int, int, const uint8_t* layers) {
+        front.assign(layers + 3 * kPlaneSize, layers + 4 * kPlaneSize);
+    };
+    rig.chip.setRenderMode(true);
+    const auto drawn = [&](int line, int x) { return pixelText(front, line, columnOf(x), 24); };
+
+    const auto place = [&](std::initializer_list<std::pair<int, int>> writes) {
+        rig.chip.reset();
+        rig.write({{0x01, 60}, {0x03, 60}, {0x27, 1}, {0x28, 1}});
+        rig.write(writes);
+        rig.runToFrameEnd();
+        rig.runToFrameEnd();
+    };
+
+    // Sprite 0 fetches from X 348. At X 336 it is drawn from line 61 as it should be, but the fetch after its last
+    // line cuts that short, and the rest comes in the next frame when it is made visible again.
+    place({{0x00, 336 - 256}, {0x10, 1}, {0x15, 1}});
+    EXPECT_EQ(drawn(60, 336), std::string(12, '.') + std::string(12, '1'));
+    EXPECT_EQ(drawn(61, 336), std::string(24, '1'));
+    EXPECT_EQ(drawn(62, 336), "1111....1111....1111....");
+    EXPECT_EQ(drawn(81, 336), std::string(12, '1') + std::string(12, '.'));
+
+    // From X 337 to 359 its shifter takes the bytes of the next line as they arrive, and uses them up, so it is drawn
+    // in every second line only.
+    place({{0x00, 340 - 256}, {0x10, 1}, {0x15, 1}});
+    EXPECT_EQ(drawn(60, 340), std::string(8, '.') + std::string(16, '1'));
+    EXPECT_EQ(drawn(61, 340), std::string(24, '.'));
+    EXPECT_EQ(drawn(62, 340), "1111....1111....11111111");
+    EXPECT_EQ(drawn(63, 340), std::string(24, '.'));
+
+    // So two sprites there touch in the same lines.
+    place({{0x00, 348 - 256}, {0x02, 349 - 256}, {0x10, 3}, {0x15, 3}});
+    EXPECT_EQ(rig.read(0x1E), 3);
+}
+
 TEST_F(Vic, ClearingTheExpansionInCycle15CrunchesASprite) {
     overlapSprites();
     rig.write({{0x15, 1}, {0x17, 1}});
