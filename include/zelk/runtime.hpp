@@ -597,7 +597,8 @@ class IFileLibrary {
 public:
     /// Enters the folder with that index, or for a negative one goes up.
     virtual bool changeDirectory(int index) = 0;
-    /// Mounts the file with that index in drive 8 or 9, and injects its first entry.
+    /// Mounts the file with that index in drive 8 or 9, and injects its first entry. True when that gave the machine
+    /// something it can use.
     virtual bool loadFile(uint8_t drive, int index) = 0;
     virtual std::vector<std::string> getFiles() = 0;
     virtual std::vector<std::string> getDirectories() = 0;

@@ -50,6 +50,7 @@ const char* textOrNull(const DisassembleState::Text& text) {
 
 MOS6510Disassembler::MOS6510Disassembler(System* owner)
     : owner_(handleOf(owner)),
+      system_(*owner),
       cpu_(*owner->getCPU()),
       bus_(*owner->getDatabus()),
       trace_(owner->getTraceContext()),
@@ -131,7 +132,7 @@ DisassembleState* MOS6510Disassembler::decode(int address, bool wantsLabel) {
     ++timesDecoded_[address];
     DisassembleState& entry = replace({.address = address, .length = opcodeInfoTable[opcode].length, .byte = opcode});
     entry.instruction = cpu_.formatInstruction(address, opcode).text();
-    if (const char* comment = trace_.getAddressComment(address)) entry.comment = comment;
+    if (const char* comment = system_.getAddressComment(address)) entry.comment = comment;
     if (wantsLabel) entry.label = labelFor(address);
     return &entry;
 }

@@ -73,6 +73,7 @@ private:
     void report(int index, DisassemblerState state, const tagDisassembleData* row = nullptr) const;
 
     uint64_t owner_;
+    System& system_;
     MOS6502& cpu_;
     Databus& bus_;
     TraceContext& trace_;

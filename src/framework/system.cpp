@@ -32,6 +32,13 @@ bool System::writeMemory(int address, int value) {
     return true;
 }
 
+const char* System::getAddressComment(int address) {
+    if (const char* comment = trace_.getAddressComment(address)) return comment;
+    const Databus* bus = getDatabus();
+    const DatabusEntry* entry = bus && address >= 0 && address < Databus::kSize ? bus->getEntry(address) : nullptr;
+    return entry ? entry->getComment() : nullptr;
+}
+
 bool System::getReadMemoryName(int address, char* buffer, size_t length) {
     return describeAddress(address, false, buffer, length);
 }

@@ -59,6 +59,10 @@ public:
     bool readMemory(int address, int& value);
     bool writeMemory(int address, int value);
 
+    /// The debugger's comment: the front end's, or else the one that the machine put on the address's bus entry.
+    /// Null where there is none; valid until either changes.
+    const char* getAddressComment(int address);
+
     /// "memory" or "memory.register", cut to the buffer. Where there is none, the reason and false.
     bool getReadMemoryName(int address, char* buffer, size_t length);
     bool getWriteMemoryName(int address, char* buffer, size_t length);

@@ -376,20 +376,68 @@ const CpuCore& calculate(BareMachine& machine, bool decimal, bool subtract, int 
     return machine.core;
 }
 
-TEST(Arithmetic, BinarySumsAndDifferencesAreRightForAllInputs) {
+/// A, N, V, Z and C after ADC or SBC.
+using Outcome = std::tuple<uint8_t, bool, bool, bool, bool>;
+
+Outcome outcomeOf(const CpuCore& c) {
+    return {c.a, c.flagN, c.flagV, c.flagZ, c.flagC};
+}
+
+/// With D clear: the sum or difference of the bytes, and of their signed values for V.
+Outcome binaryOutcome(bool subtract, int a, int m, bool carry) {
+    const auto apply = [&](int left, int right) { return subtract ? left - right - !carry : left + right + carry; };
+    const int exact = apply(a, m);
+    const int withSigns = apply(static_cast<int8_t>(a), static_cast<int8_t>(m));
+    return {uint8_t(exact), uint8_t(exact) >= 128, withSigns < -128 || withSigns > 127, uint8_t(exact) == 0,
+            subtract ? exact >= 0 : exact > 255};
+}
+
+/// With D set, as the NMOS 6502 does it for any bytes, digits above 9 included. An addition carries the corrected low
+/// digit into the high one; N and V are those of that sum taken with signs before the high digit is corrected, and Z
+/// is that of the binary sum. A subtraction sets all four flags as in binary and corrects only the accumulator.
+Outcome nmosDecimalOutcome(bool subtract, int a, int m, bool carry) {
+    if (subtract) {
+        int low = (a & 0x0F) - (m & 0x0F) + carry - 1;
+        if (low < 0) low = ((low - 6) & 0x0F) - 0x10;
+        int difference = (a & 0xF0) - (m & 0xF0) + low;
+        if (difference < 0) difference -= 0x60;
+        Outcome outcome = binaryOutcome(true, a, m, carry);
+        std::get<0>(outcome) = uint8_t(difference);
+        return outcome;
+    }
+    int low = (a & 0x0F) + (m & 0x0F) + carry;
+    if (low >= 0x0A) low = ((low + 6) & 0x0F) + 0x10;
+    const int withSigns = static_cast<int8_t>(a & 0xF0) + static_cast<int8_t>(m & 0xF0) + low;
+    int sum = (a & 0xF0) + (m & 0xF0) + low;
+    if (sum >= 0xA0) sum += 0x60;
+    return {uint8_t(sum), (withSigns & 0x80) != 0, withSigns < -128 || withSigns > 127, uint8_t(a + m + carry) == 0,
+            sum >= 0x100};
+}
+
+/// Runs ADC and SBC on all operands with both carries, up to the first that breaks the rule.
+void expectAllInputsFollow(bool decimal, Outcome (*rule)(bool subtract, int a, int m, bool carry)) {
     BareMachine machine;
     machine.start(kStart, {});
     for (int input = 0; input < 1 << 18; ++input) {
         const int a = input & 0xFF, m = input >> 8 & 0xFF, carry = input >> 16 & 1, subtract = input >> 17;
-        const auto apply = [&](int left, int right) { return subtract ? left - right - !carry : left + right + carry; };
-        const int exact = apply(a, m);
-        const int withSigns = apply(static_cast<int8_t>(a), static_cast<int8_t>(m));
-        const CpuCore& c = calculate(machine, false, subtract, a, m, carry);
-        ASSERT_EQ(std::tuple(c.a, c.flagC, c.flagV, c.flagN, c.flagZ),
-                  std::tuple(uint8_t(exact), subtract ? exact >= 0 : exact > 255, withSigns < -128 || withSigns > 127,
-                             uint8_t(exact) >= 128, uint8_t(exact) == 0))
-            << std::hex << input;
+        const CpuCore& c = calculate(machine, decimal, subtract, a, m, carry);
+        ASSERT_EQ(outcomeOf(c), rule(subtract, a, m, carry)) << std::hex << input;
     }
+}
+
+TEST(Arithmetic, BinarySumsAndDifferencesAreRightForAllInputs) {
+    expectAllInputsFollow(false, binaryOutcome);
+}
+
+TEST(Arithmetic, DecimalSumsAndDifferencesSetEveryFlagAsTheNmosChipForAllInputs) {
+    // Worked by hand: $99 + $01 takes N from $A0 and Z from $9A; $79 + $00 + 1 overflows into $80; the invalid $0F +
+    // $01 makes a low digit of $10, which is corrected to 6 and carried; $00 - $01 borrows with the binary flags.
+    EXPECT_EQ(nmosDecimalOutcome(false, 0x99, 0x01, false), Outcome(0x00, true, false, false, true));
+    EXPECT_EQ(nmosDecimalOutcome(false, 0x79, 0x00, true), Outcome(0x80, true, true, false, false));
+    EXPECT_EQ(nmosDecimalOutcome(false, 0x0F, 0x01, false), Outcome(0x16, false, false, false, false));
+    EXPECT_EQ(nmosDecimalOutcome(true, 0x00, 0x01, true), Outcome(0x99, true, false, false, false));
+
+    expectAllInputsFollow(true, nmosDecimalOutcome);
 }
 
 TEST(Arithmetic, DecimalSumsAndDifferencesAreRightForAllValidInputs) {

@@ -10,6 +10,10 @@ using testing::Pair;
 
 using Debugger = Rig;
 
+std::string textOr(const char* text) {
+    return text ? text : "(none)";
+}
+
 TEST_F(Debugger, StopsStepsAndRunsToTheNextRts) {
     computer.setBreakpoint(kCount, true);
     clock.startSystemClock();
@@ -68,6 +72,36 @@ TEST_F(Debugger, AddressesAndModulesOutOfRangeAreIgnored) {
     }
     EXPECT_EQ(getTraceModuleName(handle, 15), nullptr);
     EXPECT_FALSE(isTracing(handle, 16, ZELK_LEVEL_ERROR));
+}
+
+TEST_F(Debugger, TheBoardsCommentsAreSeenBehindTheFrontEndsOwn) {
+    const auto comment = [&](int address) { return textOr(getAddressComment(handle, address)); };
+    EXPECT_THAT(comment(0x13), testing::StartsWith("Active I/O-Device"));
+    EXPECT_EQ(comment(0x0258), "Basic input buffer (0x0200-0x0258)");
+    EXPECT_EQ(comment(0xF0), "Highbytes of screenrow starts (0x00D9-0x00F0)");
+    EXPECT_EQ(getAddressComment(handle, 0xC000), nullptr);
+
+    setAddressComment(handle, 0x13, "the device");
+    EXPECT_EQ(comment(0x13), "the device");
+    EXPECT_EQ(computer.getAddressComment(0x13), "the device");
+    setAddressComment(handle, 0x13, nullptr);
+    EXPECT_THAT(comment(0x13), testing::StartsWith("Active I/O-Device"));
+
+    // LDA #$01, STA $D020, RTS in the input buffer; the store's line is the front end's.
+    const int program[] = {0xA9, 0x01, 0x8D, 0x20, 0xD0, 0x60};
+    for (int i = 0; i < 6; ++i) writeMemory(handle, 0x0200 + i, program[i]);
+    setAddressComment(handle, 0x0202, "the border");
+    std::vector<std::pair<int, std::string>> rows;
+    const uint64_t lister = createDisassembler(handle);
+    disassemble(lister, reinterpret_cast<uint64_t>(&rows), 0x0200, 0x0206, nullptr,
+                [](uint64_t, uint64_t context, int, int state, const tagDisassembleData* row) {
+                    if (state == ZELK_LISTING_ENTRY) {
+                        reinterpret_cast<decltype(rows)*>(context)->emplace_back(row->address, textOr(row->comment));
+                    }
+                });
+    freeDisassembler(lister);
+    EXPECT_THAT(rows, ElementsAre(Pair(0x0200, "Basic input buffer (0x0200-0x0258)"), Pair(0x0202, "the border"),
+                                  Pair(0x0205, "Basic input buffer (0x0200-0x0258)")));
 }
 
 TEST_F(Debugger, TraceModulesShowAndSetTheirLevels) {

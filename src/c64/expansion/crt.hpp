@@ -38,6 +38,8 @@ public:
     bool isValid() const override { return !image_.empty(); }
     /// Starts afresh from the file each time, and resets the processor. A refused file changes nothing.
     InjectResult injectEntry(int index, NativeMemory& memory) override;
+    /// Whether it was taken when it was injected last, and is still in the computer.
+    bool isPlugged() const { return plugged_; }
 
     std::shared_ptr<ExpansionMemory> findChip(uint32_t bank, uint32_t address) const;
     /// The chip that was switched in last.

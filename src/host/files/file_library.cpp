@@ -6,6 +6,7 @@
 #include "framework/machine_lock.hpp"
 #include "platform/system/files.hpp"
 #include "runtime/abandon_image.hpp"
+#include "runtime/image_use.hpp"
 
 namespace zelk {
 
@@ -68,7 +69,10 @@ bool FileLibrary::loadFile(uint8_t drive, int index) {
     mountedDisc_ = mountDisc(file.c_str(), drive == 8 ? drive8_ : drive9_, computer_);
     if (mountedDisc_ == 0) return false;
     injectFile(computer_, mountedDisc_, 0, nullptr, nullptr);
-    return true;
+    if (isImageUsable(mountedDisc_)) return true;
+    // An empty file, a disc without a track or a refused cartridge: nothing of it stays, in the drive either.
+    withdrawImage(std::exchange(mountedDisc_, 0));
+    return false;
 }
 
 std::vector<std::string> FileLibrary::getFiles() {

@@ -22,6 +22,8 @@ public:
 
     /// Nothing changes when it fails.
     bool changeDirectory(int index) override;
+    /// True when what it mounted can be used. An empty file, a disc without a single track or a cartridge that its
+    /// reader refuses is unmounted again, and such a disc taken out of its drive.
     bool loadFile(uint8_t drive, int index) override;
     std::vector<std::string> getFiles() override;
     std::vector<std::string> getDirectories() override;

@@ -91,5 +91,5 @@ void setAddressComment(uint64_t system, int address, const char* comment) {
 }
 
 const char* getAddressComment(uint64_t system, int address) {
-    return withTrace(system, [&](TraceContext& trace) { return trace.getAddressComment(address); });
+    return withSystem(system, [&](System& self) { return self.getAddressComment(address); });
 }

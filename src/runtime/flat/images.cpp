@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "platform/system/files.hpp"
 #include "runtime/abandon_image.hpp"
 #include "runtime/files.hpp"
+#include "runtime/image_use.hpp"
 #include "runtime/machine_objects.hpp"
 #include "zelk/flat.h"
 
@@ -49,6 +51,14 @@ struct ImageObject final : Object {
     std::shared_ptr<SystemObject> machine;  ///< the drive of a disc or the computer of a cartridge
     std::unique_ptr<IDisc> image;
 };
+
+bool isDisc(ImageKind kind) {
+    return kind == ImageKind::BitStreamDisc || kind == ImageKind::SectorDisc;
+}
+
+bool hasTracks(const GcrDisc& disc) {
+    return std::ranges::any_of(disc.tracks, [](const DiscTrack& track) { return track.size() > 0; });
+}
 
 /// Programs and tapes only write to RAM, which is safe at any time; the others replace what a cycle may be using.
 bool mayChangeNow(ImageKind kind, const char* operation, TraceLog* log) {
@@ -115,6 +125,26 @@ void zelk::abandonImage(uint64_t image) {
         }
         Registry::remove(image);
     });
+}
+
+bool zelk::isImageUsable(uint64_t image) {
+    return with<ImageObject>(image, [](ImageObject& object) {
+        if (!object.image->isValid()) return false;
+        if (isDisc(object.kind)) {
+            auto* drive = dynamic_cast<DriveObject*>(object.machine.get());
+            return drive && hasTracks(drive->system().getMechanic().getDisc());
+        }
+        if (object.kind == ImageKind::Cartridge) return static_cast<const CRT&>(*object.image).isPlugged();
+        return true;
+    });
+}
+
+void zelk::withdrawImage(uint64_t image) {
+    const uint64_t drive = with<ImageObject>(image, [](ImageObject& object) -> uint64_t {
+        return isDisc(object.kind) && object.machine ? handleOf(&object.machine->system()) : 0;
+    });
+    unmoutDisc(image);
+    clearDiscDrive(drive);
 }
 
 const char* nextDiscEntry(uint64_t image) {

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "runtime/images.hpp"
 #include "runtime/remote/served_machine.hpp"
 
 namespace zelk::test {
@@ -251,6 +252,35 @@ TEST_F(Remote, FilesAreListedAndLoaded) {
     client->send("CD", {0xFF, 0xFF, 0xFF, 0xFF});
     client->send("LD", {8, 0, 0, 0, 0});
     EXPECT_THAT(client->await({9}), ElementsAre(9, 0));
+}
+
+TEST_F(Remote, ALoadOfAnImageThatHoldsNothingUsableIsAnsweredWithZero) {
+    const Bytes disc = blankD64();
+    Bytes refusedCartridge = cartridgeOf({0x42});
+    refusedCartridge[0] = 'X';
+    std::filesystem::create_directories(dir.file("library"));
+    // Listed in no particular order, so each is alone in the folder when it is loaded.
+    const std::pair<const char*, Bytes> kFiles[] = {
+        {"empty.d64", {}},
+        {"short.d64", Bytes(disc.begin(), disc.begin() + 1000)},
+        {"unsigned.crt", refusedCartridge},
+        {"good.d64", disc},
+    };
+    open();
+    const auto client = join();
+    const FileLibraryWrapper library(computer, &drive, nullptr, dir.file("library"));
+    computer.setFileLibrary(library);
+    for (const auto& [name, bytes] : kFiles) {
+        std::filesystem::remove_all(dir.file("library"));
+        std::filesystem::create_directories(dir.file("library"));
+        writeBytes(dir.file("library/") + name, bytes);
+        client->send("CD", {0xFF, 0xFF, 0xFF, 0xFF});
+        EXPECT_THAT(client->await({10}), ElementsAre(10, 1));
+        client->send("LD", {8, 0, 0, 0, 0});
+        const bool good = std::string_view(name) == "good.d64";
+        EXPECT_THAT(client->await({9}), ElementsAre(9, good)) << name;
+        EXPECT_EQ(drive.currentDiskFile() != "-", good) << name;
+    }
 }
 
 TEST_F(Remote, AListEndsAtTheLastNameThatFits) {
