@@ -687,6 +687,9 @@ ZELK_API void withdrawFileLibrary(const IFileLibrary* library);
 /// lock.
 ZELK_API void logError(uint64_t system, const std::string& message);
 
+/// Writes a debug line to a module of a system's log, if that module logs them. It takes the machine lock.
+ZELK_API void logDebug(uint64_t system, int module, const std::string& message);
+
 /// The sixteen colours as 0xAARRGGBB.
 ZELK_API const std::array<uint32_t, 16>& palette();
 

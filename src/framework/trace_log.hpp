@@ -8,6 +8,7 @@
 
 #include "framework/machine_lock.hpp"
 #include "framework/string.hpp"
+#include "framework/trace_module.hpp"
 #include "platform/system/files.hpp"
 
 // A message whose level is off costs one test and builds no arguments:
@@ -32,26 +33,6 @@
 #endif
 
 namespace zelk {
-
-/// The numbers are the same in every system; each names those that it has.
-enum class Module : uint8_t {
-    Global,
-    Cpu,
-    Memory,
-    Vic,
-    Cia,
-    Via = Cia,
-    Asm,
-    Keyboard,
-    Computer,
-    Interface,
-    Sid,
-    Serial,
-    Sprite,
-    MidiSid,
-    MidiExt,
-    Cartridge,
-};
 
 enum class TraceLevel : uint8_t { Debug = 1, Verbose, Info, Warning, Error };
 

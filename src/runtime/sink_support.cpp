@@ -31,6 +31,16 @@ void logError(uint64_t system, const std::string& message) {
     });
 }
 
+void logDebug(uint64_t system, int module, const std::string& message) {
+    if (module < 0 || module >= zelk::TraceLog::kModules) return;
+    zelk::shielded([&] {
+        const zelk::MachineGuard guard;
+        if (zelk::TraceLog* log = zelk::Registry::logOf(system)) {
+            ZELK_DEBUG(*log, static_cast<zelk::Module>(module), "%s", message.c_str());
+        }
+    });
+}
+
 const std::array<uint32_t, 16>& palette() {
     return zelk::kPalette;
 }

@@ -1,8 +1,10 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "host/ffmpeg_tools.hpp"
@@ -36,6 +38,49 @@ std::string soundBlock(int number) {
     std::string bytes(8820, 0);
     for (char& byte : bytes) byte = static_cast<char>(number += 7);
     return bytes;
+}
+
+using Chunks = std::map<std::string, std::vector<std::string>>;
+
+uint32_t sizeAt(const std::string& bytes, size_t offset) {
+    uint32_t size = 0;
+    for (size_t i = 4; i-- > 0;) size = size << 8 | uint8_t(bytes[offset + i]);
+    return size;
+}
+
+void gatherChunks(const std::string& bytes, size_t start, size_t end, Chunks& chunks) {
+    while (start + 8 <= end) {
+        const std::string id = bytes.substr(start, 4);
+        const size_t size = sizeAt(bytes, start + 4);
+        const size_t body = start + 8;
+        if (id == "RIFF" || id == "LIST") {
+            if (bytes.substr(body, 4) != "movi") gatherChunks(bytes, body + 4, std::min(body + size, end), chunks);
+        } else {
+            chunks[id].push_back(bytes.substr(body, size));
+        }
+        start = body + size + size % 2;
+    }
+}
+
+/// The chunks of a RIFF file's header, apart from the lists. The bodies of those that come again, as each stream has
+/// its own "strh", are in the order of the file.
+Chunks headerChunksOf(const std::string& file) {
+    const std::string bytes = readText(file);
+    Chunks chunks;
+    gatherChunks(bytes, 0, bytes.size(), chunks);
+    return chunks;
+}
+
+/// Little-endian words of 32 bits, or of 16 bits where the record has them.
+std::vector<int64_t> wordsOf(std::string_view body, std::initializer_list<int> sizes) {
+    std::vector<int64_t> words;
+    for (const int size : sizes) {
+        if (body.size() < static_cast<size_t>(size)) break;
+        const uint32_t word = size == 4 ? sizeAt(std::string(body), 0) : uint8_t(body[0]) | uint8_t(body[1]) << 8;
+        words.push_back(size == 4 ? int64_t{static_cast<int32_t>(word)} : int64_t{word});
+        body.remove_prefix(size);
+    }
+    return words;
 }
 
 /// Makes the disc seem full once a file has a certain size.
@@ -95,6 +140,61 @@ TEST_F(AviTest, KeepsEveryPixelAndSampleThatTwoThreadsAdd) {
     EXPECT_TRUE(decodePictures(file_) == pictures);
     EXPECT_TRUE(decodeSound(file_) == sound);
     EXPECT_NE(readText(file_).find(bytesOf({40, kWidth, kHeight})), std::string::npos) << "rows are stored bottom-up";
+}
+
+// Whatever the codec: a picture every 20 ms, and sound counted in blocks of one sample for each side.
+TEST_F(AviTest, HeadersGiveThePeriodsAndFormatsOfTheStreams) {
+    constexpr int kImageSize = kWidth * kHeight * 4;
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        ASSERT_TRUE(open(false, compressed));
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_TRUE(addPicture(i));
+            if (i % 5 == 0) addSound(soundBlock(i));
+        }
+        ASSERT_TRUE(writer_.close());
+
+        auto chunks = headerChunksOf(file_);
+        ASSERT_EQ(chunks["avih"].size(), 1);
+        EXPECT_THAT(wordsOf(chunks["avih"][0], {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}),
+                    testing::ElementsAre(20000, testing::_, 0, testing::_, 10, 0, 2, testing::_, kWidth, kHeight));
+
+        const std::initializer_list<int> header{4, 4, 4, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 2, 2, 2, 2};
+        ASSERT_EQ(chunks["strh"].size(), 2);
+        const std::string& video = chunks["strh"][0];
+        EXPECT_EQ(video.substr(0, 8), compressed ? "vidsXVID" : "vidsDIB ");
+        EXPECT_THAT(wordsOf(video, header), testing::ElementsAre(testing::_, testing::_, 0, 0, 0, 0, 20, 1000, 0, 10,
+                                                                 kImageSize, -1, 0, 0, 0, kWidth, kHeight));
+        const std::string& sound = chunks["strh"][1];
+        EXPECT_EQ(sound.substr(0, 4), "auds");
+        EXPECT_THAT(wordsOf(sound, header), testing::ElementsAre(testing::_, testing::_, 0, 0, 0, 0, 4, 88200, 0, 4410,
+                                                                 8820, -1, 4, 0, 0, 0, 0));
+
+        ASSERT_EQ(chunks["strf"].size(), 2);
+        if (!compressed) {
+            EXPECT_THAT(wordsOf(chunks["strf"][0], {4, 4, 4, 2, 2, 4, 4, 4, 4, 4, 4}),
+                        testing::ElementsAre(40, kWidth, kHeight, 1, 32, 0, kImageSize, 0, 0, 0, 0));
+            EXPECT_EQ(chunks["strf"][0].size(), 40);
+        }
+        EXPECT_EQ(chunks["strf"][1].size(), 18);
+        EXPECT_THAT(wordsOf(chunks["strf"][1], {2, 2, 4, 4, 2, 2, 2}),
+                    testing::ElementsAre(1, 2, 22050, 88200, 4, 16, 0));
+
+        // FFmpeg gives a stream whose chunks hold a number of samples no length of its own, so the sound's is where
+        // its last packet ends.
+        EXPECT_EQ(probeStreams(file_, "codec_type,sample_rate,r_frame_rate,avg_frame_rate,duration"),
+                  "video,50/1,50/1,0.200000\naudio,22050,0/0,0/0,N/A\n");
+        std::istringstream packets(
+            outputOf("ffprobe -v error -of csv=p=0 -select_streams a -show_entries "
+                     "packet=pts_time,duration_time '" +
+                     file_ + "'"));
+        double start = 0;
+        double length = 0;
+        for (char comma; packets >> start >> comma >> length;) {
+        }
+        EXPECT_NEAR(start + length, 0.2, 1e-6);
+        EXPECT_EQ(decodeSound(file_), soundBlock(0) + soundBlock(5));
+    }
 }
 
 TEST_F(AviTest, DoublesTheWidthAndHasNoSoundStreamWithoutSound) {

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <jack/midiport.h>
 
+#include <cstdio>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -73,6 +75,39 @@ private:
     std::unique_ptr<jack_client_t, decltype(&jack_client_close)> synth_;
     jack_port_t* synthPort_ = nullptr;
     RtMidiOut keys_{RtMidi::UNIX_JACK, "keys"};
+};
+
+/// What the process writes on the standard error stream while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        if (!file_ || saved_ < 0 || std::fflush(stderr) != 0 || dup2(fileno(file_.get()), STDERR_FILENO) < 0) {
+            throw std::runtime_error("cannot catch the standard error stream");
+        }
+    }
+
+    ~StandardErrorCapture() { restore(); }
+
+    std::string text() {
+        restore();
+        std::string text;
+        std::rewind(file_.get());
+        for (int letter; (letter = std::fgetc(file_.get())) != EOF;) text += static_cast<char>(letter);
+        return text;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::cerr.flush();
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file_{std::tmpfile(), std::fclose};
+    int saved_ = dup(STDERR_FILENO);
 };
 
 class MidiTest : public testing::Test, protected ClockedComputer {
@@ -152,6 +187,35 @@ TEST_F(MidiTest, TheInputMayBeClosedUnderTheMachineLockWhileMessagesCome) {
         << "so the receiver has it too";
     receiver_->stopReceive();
     EXPECT_EQ(receiver_->waitMidiEventState(), NoPortOpen);
+}
+
+// This machine may have no ALSA sequencer, and has no JACK once the server has gone.
+TEST_F(MidiTest, ServicesThatAreNotThereAreNotedOnlyInTheDebugLog) {
+    const auto logDebugLines = [this](bool on) {
+        for (TraceModule& module : computer.getTraceModules()) {
+            if (module.Name() == "MIDI-EXT") module.setLevel(on ? TraceModule::Debug : TraceModule::Off);
+        }
+    };
+    StandardErrorCapture standardError;
+    EXPECT_THAT(MIDIReceiverWrapper::getMiniInDevices(), testing::Contains("keys:out"));
+    EXPECT_THAT(MIDIReceiverWrapper::getMiniOutDevices(), testing::Contains("synth:in"));
+    logDebugLines(true);
+    ASSERT_EQ(receiver_->startReceive(0), Ok);
+    ASSERT_EQ(receiver_->startSend(0), Ok);
+    logDebugLines(false);
+    startEcho();
+    instruments_->play({{0x90, 60, 100}});
+    EXPECT_TRUE(eventually([&] { return instruments_->heard() == Messages{{0x90, 61, 101}}; }));
+
+    instruments_.reset();
+    server_.stop();
+    EXPECT_THAT(MIDIReceiverWrapper::getMiniOutDevices(), testing::IsEmpty());
+    EXPECT_EQ(MIDIReceiverWrapper(computer).startSend(0), NoSuchPort);
+    EXPECT_EQ(standardError.text(), "");
+    if (access("/dev/snd/seq", F_OK) != 0) {
+        EXPECT_THAT(readText(folder.file("log-C64.log")),
+                    testing::ContainsRegex("(^|\n)D MIDI-EXT [^\n]*: MIDI: ALSA is passed over"));
+    }
 }
 
 TEST_F(MidiTest, ReportsAMissingPortAndAServerThatHasGone) {

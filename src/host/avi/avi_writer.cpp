@@ -6,7 +6,7 @@ namespace zelk {
 
 namespace {
 
-constexpr int kPicturesPerSecond = 50;
+constexpr int kPicturePeriod = 20;  // milliseconds
 constexpr int kSampleRate = 22050;
 constexpr uint32_t kSoundFrameBytes = 4;
 constexpr int kLongestSide = 8191;  // all that MPEG-4 can describe
@@ -50,7 +50,7 @@ AviResult AVIWriter::createAvi(std::string_view fileName, int width, int height,
     height_ = height;
     doubleWidth_ = doubleWidth;
     return attempt([&] {
-        const platform::AviFile::Format format{width * repeat, height, kPicturesPerSecond, kSampleRate, compress};
+        const platform::AviFile::Format format{width * repeat, height, kPicturePeriod, kSampleRate, compress};
         file_ = std::make_unique<platform::AviFile>(fileName, format);
         frameBuffer_.resize(static_cast<size_t>(format.width) * format.height);
     });

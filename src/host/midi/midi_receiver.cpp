@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "framework/trace_module.hpp"
 #include "zelk/host.hpp"
 
 namespace zelk {
@@ -78,11 +79,18 @@ void MIDIReceiver::disconnect() {
 MidiError MIDIReceiver::startReceive(unsigned port) {
     return openPort(input_, port,
                     MidiInput::Listener{.onMessage = [this](std::span<const uint8_t> message) { receive(message); },
-                                        .onError = [this] { activity_.note(Failed); }});
+                                        .onError = [this] { activity_.note(Failed); }},
+                    notes());
 }
 
 MidiError MIDIReceiver::startSend(unsigned port) {
-    return openPort(output_, port);
+    return openPort(output_, port, notes());
+}
+
+platform::MidiNotes MIDIReceiver::notes() const {
+    return [computer = computer_](const std::string& text) {
+        ZelkRuntime::logDebug(computer, static_cast<int>(Module::MidiExt), "MIDI: " + text);
+    };
 }
 
 void MIDIReceiver::stopReceive() {

@@ -48,6 +48,8 @@ public:
     int waitMidiEventState();
 
 private:
+    /// For the ports: their services' notes go to the computer's log at debug level.
+    platform::MidiNotes notes() const;
     void receive(std::span<const uint8_t> message);
     static int sendCallback(void* context, const uint8_t* bytes, int count);
     int sendBytes(std::span<const uint8_t> bytes);

@@ -15,7 +15,7 @@ public:
     struct Format {
         int width;
         int height;
-        int picturesPerSecond;
+        int picturePeriod;  ///< in milliseconds
         int sampleRate;
         bool compress;  ///< MPEG-4 tagged XVID in place of 32-bit RGB
     };

@@ -3,6 +3,7 @@
 #include <RtMidi.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr char kClientName[] = "Zelk";
 constexpr size_t kLongestJackMessage = 16'379;  // RtMidi drops a longer one without a word
+constexpr char kAlsaSequencer[] = "/dev/snd/seq";
 
 /// Learns when the JACK server goes, which RtMidi does not. It would soon wait for ever for room to send. And opening
 /// any new client makes JACK free those of the dead server, so that closing them afterwards would crash.
@@ -52,18 +54,36 @@ private:
     std::unique_ptr<jack_client_t, decltype(&jack_client_close)> client_{nullptr, jack_client_close};
 };
 
-/// A client of the first service that has a port in the client's direction, or null.
+void note(const MidiNotes& notes, const std::string& text) {
+    if (notes) notes(text);
+}
+
+/// RtMidi's errors, which it would otherwise print.
+void passOn(RtMidiError::Type, const std::string& text, void* notes) {
+    note(*static_cast<MidiNotes*>(notes), text);
+}
+
+/// ALSA would print that it cannot open it, and so would RtMidi; its errors can be caught only once it has a client.
+bool hasAlsaSequencer(const MidiNotes& notes) {
+    if (access(kAlsaSequencer, F_OK) == 0) return true;
+    note(notes, std::string("ALSA is passed over: there is no ") + kAlsaSequencer);
+    return false;
+}
+
+/// A client of the first service that has a port in the client's direction, or null. `notes` must outlive it.
 template <class Client>
-std::unique_ptr<Client> connectToService() {
+std::unique_ptr<Client> connectToService(MidiNotes& notes) {
     std::vector<RtMidi::Api> services;
     RtMidi::getCompiledApi(services);
     for (const RtMidi::Api service : services) {
         if (service == RtMidi::UNIX_JACK && JackWatch::anyOrphans()) continue;
+        if (service == RtMidi::LINUX_ALSA && !hasAlsaSequencer(notes)) continue;
         try {
             auto client = std::make_unique<Client>(service, kClientName);
+            client->setErrorCallback(passOn, &notes);
             if (client->getPortCount() > 0) return client;
-        } catch (const RtMidiError&) {
-            continue;  // the service is not running here
+        } catch (const RtMidiError& error) {
+            note(notes, error.getMessage());  // the service is not running here
         }
     }
     return nullptr;
@@ -71,9 +91,9 @@ std::unique_ptr<Client> connectToService() {
 
 template <class Client>
 std::vector<std::string> portNamesOf() {
+    static MidiNotes nobody;
     std::vector<std::string> names;
-    if (const auto client = connectToService<Client>()) {
-        client->setErrorCallback([](RtMidiError::Type, const std::string&, void*) {});
+    if (const auto client = connectToService<Client>(nobody)) {
         names.resize(client->getPortCount());
         for (unsigned port = 0; port < names.size(); ++port) {
             names[port] = client->getPortName(port);
@@ -148,8 +168,11 @@ struct MidiInput::Connection {
 
     static void onMessage(double, std::vector<uint8_t>* message, void* connection) { deliver(*message, connection); }
 
-    static void onError(RtMidiError::Type, const std::string&, void* connection) {
+    explicit Connection(MidiNotes serviceNotes) : notes(std::move(serviceNotes)) {}
+
+    static void onError(RtMidiError::Type, const std::string& text, void* connection) {
         auto& self = *static_cast<Connection*>(connection);
+        note(self.notes, text);
         const std::lock_guard lock(self.mutex);
         if (self.listener) self.listener->onError();
     }
@@ -169,10 +192,11 @@ struct MidiInput::Connection {
         listener = std::move(replacement);
     }
 
+    MidiNotes notes;
     std::mutex mutex;  // held during a call of the listener
     std::optional<Listener> listener;
     JackWatch watch;  // outlives the clients of its server
-    std::unique_ptr<RtMidiIn> client = connectToService<RtMidiIn>();
+    std::unique_ptr<RtMidiIn> client = connectToService<RtMidiIn>(notes);
     std::unique_ptr<JackInput> jack;
 };
 
@@ -180,7 +204,8 @@ std::vector<std::string> MidiInput::portNames() {
     return portNamesOf<RtMidiIn>();
 }
 
-MidiInput::MidiInput(unsigned port, Listener listener) : connection_(std::make_unique<Connection>()) {
+MidiInput::MidiInput(unsigned port, Listener listener, MidiNotes notes)
+    : connection_(std::make_unique<Connection>(std::move(notes))) {
     RtMidiIn* client = connection_->client.get();
     if (client && client->getCurrentApi() == RtMidi::UNIX_JACK) {
         error_ = connection_->openJack(port);
@@ -204,22 +229,29 @@ MidiInput::~MidiInput() {
 }
 
 struct MidiOutput::Connection {
+    explicit Connection(MidiNotes serviceNotes) : notes(std::move(serviceNotes)) {}
+
+    static void onError(RtMidiError::Type, const std::string& text, void* connection) {
+        auto& self = *static_cast<Connection*>(connection);
+        note(self.notes, text);
+        self.failed = true;
+    }
+
+    MidiNotes notes;
     bool failed = false;
     JackWatch watch;
-    std::unique_ptr<RtMidiOut> client = connectToService<RtMidiOut>();
+    std::unique_ptr<RtMidiOut> client = connectToService<RtMidiOut>(notes);
 };
 
 std::vector<std::string> MidiOutput::portNames() {
     return portNamesOf<RtMidiOut>();
 }
 
-MidiOutput::MidiOutput(unsigned port) : connection_(std::make_unique<Connection>()) {
+MidiOutput::MidiOutput(unsigned port, MidiNotes notes) : connection_(std::make_unique<Connection>(std::move(notes))) {
     RtMidiOut* client = connection_->client.get();
     error_ = openPort(client, port, "out");
     if (error_ != MidiError::None) return;
-    client->setErrorCallback(
-        [](RtMidiError::Type, const std::string&, void* flag) { *static_cast<bool*>(flag) = true; },
-        &connection_->failed);
+    client->setErrorCallback(Connection::onError, connection_.get());
     connection_->watch.start(*client);
 }
 

@@ -12,6 +12,10 @@ namespace zelk::platform {
 
 enum class MidiError { None, CannotOpen, NoSuchPort };
 
+/// What the services have to say, such as why one is not there; for a log at debug level. They say nothing on the
+/// standard error stream.
+using MidiNotes = std::function<void(const std::string& text)>;
+
 class MidiInput {
 public:
     /// Both are called on the service's thread; the destructor waits for a call in progress.
@@ -22,7 +26,7 @@ public:
 
     static std::vector<std::string> portNames();
 
-    MidiInput(unsigned port, Listener listener);
+    MidiInput(unsigned port, Listener listener, MidiNotes notes = {});
     ~MidiInput();
 
     MidiError error() const { return error_; }
@@ -38,7 +42,7 @@ class MidiOutput {
 public:
     static std::vector<std::string> portNames();
 
-    explicit MidiOutput(unsigned port);
+    explicit MidiOutput(unsigned port, MidiNotes notes = {});
     ~MidiOutput();
 
     MidiError error() const { return error_; }
