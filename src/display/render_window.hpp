@@ -45,6 +45,7 @@ public:
 
     bool IsStereoEnabled() const { return stereo_; }
     void setStereoParameters(const StereoParameters& parameters) { stereoParameters_ = parameters; }
+    const StereoParameters& stereoParameters() const { return stereoParameters_; }
 
     void Render(RenderEye eye, const Frames& frames);
 
@@ -78,6 +79,7 @@ public:
 
     /// A negative selection hides the menu.
     void showMenu(std::vector<std::string> lines, int selection);
+    const std::vector<std::string>& menuLines() const { return menuLines_; }
 
     /// Takes an event of drive 8.
     void Notify(int code, bool on) { driveLights_.Notify(code, on); }
