@@ -36,7 +36,7 @@ public:
     /// Makes everything on the GPU, at the window's size. Throws std::runtime_error.
     void InitDevice();
 
-    /// Draws at the size of that display mode from now on, or without one at the window's. Throws std::runtime_error.
+    /// Draws at the window's size from now on, in whatever display mode it is. Throws std::runtime_error.
     void Resize(int displayModeIndex);
 
     /// Goes fullscreen, or back for a negative index. False for an unknown index or when the display refuses.

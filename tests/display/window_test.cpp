@@ -313,6 +313,23 @@ TEST_F(WindowTest, MovesAndGoesFullscreenButIsNotClosedByTheUser) {
     EXPECT_TRUE(eventually([&] { return isAt(moved); }));
 }
 
+TEST_F(WindowTest, WithoutAWindowManagerFullscreenKeepsToTheWindowsRealSize) {
+    EXPECT_FALSE(RenderWindow3D::HasStereoscopicDisplay());  // lists the display modes
+    open(DisplayMode::Screen2D, false, RenderWindow3D::FindDisplayMode(-1, -1, 0, 0, false));
+    input("key F12");
+    Image menu;
+    ASSERT_TRUE(eventually([&] { return (menu = shown()).count(0) < kWindowWidth * kWindowHeight - 1000; }));
+
+    // The desktop cannot make the window cover the display, so it stays as it was.
+    for (const char* step : {"F11", "F11 again"}) {
+        SCOPED_TRACE(step);
+        finish("key F12 F11");
+        EXPECT_EQ(position(), (Rect{0, 0, kWindowWidth, kWindowHeight}));
+        input("key F12");
+        EXPECT_TRUE(eventually([&] { return shown() == menu; }));
+    }
+}
+
 TEST_F(WindowTest, OpensAndClosesWhileFramesFlowAndCallsComeIn) {
     clock.setSpeed(0);
     clock.startSystemClock();
