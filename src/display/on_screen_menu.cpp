@@ -95,7 +95,10 @@ void OnScreenMenu::changeMenuItemValue(int direction) {
     value = std::clamp(value + direction * line.step, line.lowest, line.highest);
     switch (line.item) {
         case Item::Dpi: setClientSize(clientSize_); break;
-        case Item::MouseSpeed: setMouseSpeedFactor(computer_, mouseSpeed_); break;
+        case Item::MouseSpeed:
+            renderer_.setMouseSpeed(mouseSpeed_);
+            setMouseSpeedFactor(computer_, mouseSpeed_);
+            break;
         default: views_.updateStereoParameters(); break;
     }
 }

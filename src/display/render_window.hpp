@@ -87,6 +87,8 @@ public:
     /// In pixels of the window.
     void setMousePosition(glm::ivec2 pixel);
     bool isMouseOverKey() const { return hoveredKeys(RenderEye::Left).any(); }
+    void setMouseSpeed(float speed) { mouseSpeed_ = speed; }
+    float mouseSpeed() const { return mouseSpeed_; }
 
     // These two may change keys of the computer, so the caller has taken the machine lock.
     void setMouseButtonState(bool down);
@@ -134,6 +136,7 @@ private:
     ModelKeyboard modelKeyboard_;
     glm::ivec2 mousePixel_{-1};
     bool mouseDown_ = false;
+    float mouseSpeed_ = 1;
 };
 
 }  // namespace zelk

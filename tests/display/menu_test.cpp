@@ -55,5 +55,15 @@ TEST_F(MenuTest, ScreenSizeInInchesIsTheWindowsFromTheFirstFrame) {
     EXPECT_FLOAT_EQ(renderer.stereoParameters().screenHeight, 300 / 96.5f);
 }
 
+TEST_F(MenuTest, MouseSpeedGoesToTheRendererToo) {
+    menu.toggle();
+    press(vk::kDown, kSpeedLine - 2);  // past a header
+    press(vk::kRight, 5);
+    EXPECT_EQ(renderer.menuLines().at(kSpeedLine), "Speed 1.5");
+    EXPECT_FLOAT_EQ(renderer.mouseSpeed(), 1.5f);
+    press(vk::kLeft, 20);
+    EXPECT_FLOAT_EQ(renderer.mouseSpeed(), 0.2f);
+}
+
 }  // namespace
 }  // namespace zelk
