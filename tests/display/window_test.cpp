@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 #include "display/windowed_computer.hpp"
 
@@ -318,7 +319,10 @@ TEST_F(WindowTest, WithoutAWindowManagerFullscreenKeepsToTheWindowsRealSize) {
     open(DisplayMode::Screen2D, false, RenderWindow3D::FindDisplayMode(-1, -1, 0, 0, false));
     input("key F12");
     Image menu;
-    ASSERT_TRUE(eventually([&] { return (menu = shown()).count(0) < kWindowWidth * kWindowHeight - 1000; }));
+    ASSERT_TRUE(eventually([&] {
+        const Image last = std::exchange(menu, shown());  // the same twice, so not caught while it is drawn
+        return menu == last && menu.count(0) < kWindowWidth * kWindowHeight - 1000;
+    }));
 
     // The desktop cannot make the window cover the display, so it stays as it was.
     for (const char* step : {"F11", "F11 again"}) {
