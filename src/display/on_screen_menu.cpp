@@ -48,6 +48,8 @@ OnScreenMenu::OnScreenMenu(RenderWindow& renderer, ViewSwitcher& views, const Te
       computer_(options.computer),
       configuration_(options.configuration),
       clientSize_(clientSize) {
+    // The stereo projection needs the size before the first frame, and the window may never be resized.
+    views_.setScreenSize(glm::vec2(clientSize_) / dpi_);
     int simple3D = 0;
     simple3D_ = getConfigurationBool(configuration_, kSimple3DKey, &simple3D) && simple3D;
     renderer_.setSimple3D(simple3D_);
@@ -93,7 +95,10 @@ void OnScreenMenu::changeMenuItemValue(int direction) {
     value = std::clamp(value + direction * line.step, line.lowest, line.highest);
     switch (line.item) {
         case Item::Dpi: setClientSize(clientSize_); break;
-        case Item::MouseSpeed: setMouseSpeedFactor(computer_, mouseSpeed_); break;
+        case Item::MouseSpeed:
+            renderer_.setMouseSpeed(mouseSpeed_);
+            setMouseSpeedFactor(computer_, mouseSpeed_);
+            break;
         default: views_.updateStereoParameters(); break;
     }
 }

@@ -35,14 +35,13 @@ void RenderWindow::InitDevice() {
     Resize(-1);
 }
 
-void RenderWindow::Resize(int displayModeIndex) {
+// A display mode that was asked for need not be what the window got, so the window's size is the one that counts.
+void RenderWindow::Resize(int /*displayModeIndex*/) {
     const platform::WindowRect rect = window_.rect();
     windowSize_ = glm::max(glm::ivec2(rect.width, rect.height), 1);
-    const auto listed = DisplayModeList::shared().at(displayModeIndex);
-    const glm::ivec2 size = listed ? glm::ivec2(listed->mode.width, listed->mode.height) : windowSize_;
 
-    eyes_ = {std::make_unique<EyeTarget>(size), stereo_ ? std::make_unique<EyeTarget>(size) : nullptr};
-    monoProjection_ = makeMonoProjection(static_cast<float>(size.x) / static_cast<float>(size.y));
+    eyes_ = {std::make_unique<EyeTarget>(windowSize_), stereo_ ? std::make_unique<EyeTarget>(windowSize_) : nullptr};
+    monoProjection_ = makeMonoProjection(static_cast<float>(windowSize_.x) / static_cast<float>(windowSize_.y));
     statistics_.restartSecond(FrameStatistics::Clock::now());
 }
 

@@ -36,7 +36,7 @@ public:
     /// Makes everything on the GPU, at the window's size. Throws std::runtime_error.
     void InitDevice();
 
-    /// Draws at the size of that display mode from now on, or without one at the window's. Throws std::runtime_error.
+    /// Draws at the window's size from now on, in whatever display mode it is. Throws std::runtime_error.
     void Resize(int displayModeIndex);
 
     /// Goes fullscreen, or back for a negative index. False for an unknown index or when the display refuses.
@@ -45,6 +45,7 @@ public:
 
     bool IsStereoEnabled() const { return stereo_; }
     void setStereoParameters(const StereoParameters& parameters) { stereoParameters_ = parameters; }
+    const StereoParameters& stereoParameters() const { return stereoParameters_; }
 
     void Render(RenderEye eye, const Frames& frames);
 
@@ -78,6 +79,7 @@ public:
 
     /// A negative selection hides the menu.
     void showMenu(std::vector<std::string> lines, int selection);
+    const std::vector<std::string>& menuLines() const { return menuLines_; }
 
     /// Takes an event of drive 8.
     void Notify(int code, bool on) { driveLights_.Notify(code, on); }
@@ -85,6 +87,8 @@ public:
     /// In pixels of the window.
     void setMousePosition(glm::ivec2 pixel);
     bool isMouseOverKey() const { return hoveredKeys(RenderEye::Left).any(); }
+    void setMouseSpeed(float speed) { mouseSpeed_ = speed; }
+    float mouseSpeed() const { return mouseSpeed_; }
 
     // These two may change keys of the computer, so the caller has taken the machine lock.
     void setMouseButtonState(bool down);
@@ -132,6 +136,7 @@ private:
     ModelKeyboard modelKeyboard_;
     glm::ivec2 mousePixel_{-1};
     bool mouseDown_ = false;
+    float mouseSpeed_ = 1;
 };
 
 }  // namespace zelk

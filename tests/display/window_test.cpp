@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 #include "display/windowed_computer.hpp"
 
@@ -311,6 +312,26 @@ TEST_F(WindowTest, MovesAndGoesFullscreenButIsNotClosedByTheUser) {
     EXPECT_TRUE(eventually([&] { return isAt({0, 0, kWidth, kHeight}); }));
     input("key F11");
     EXPECT_TRUE(eventually([&] { return isAt(moved); }));
+}
+
+TEST_F(WindowTest, WithoutAWindowManagerFullscreenKeepsToTheWindowsRealSize) {
+    EXPECT_FALSE(RenderWindow3D::HasStereoscopicDisplay());  // lists the display modes
+    open(DisplayMode::Screen2D, false, RenderWindow3D::FindDisplayMode(-1, -1, 0, 0, false));
+    input("key F12");
+    Image menu;
+    ASSERT_TRUE(eventually([&] {
+        const Image last = std::exchange(menu, shown());  // the same twice, so not caught while it is drawn
+        return menu == last && menu.count(0) < kWindowWidth * kWindowHeight - 1000;
+    }));
+
+    // The desktop cannot make the window cover the display, so it stays as it was.
+    for (const char* step : {"F11", "F11 again"}) {
+        SCOPED_TRACE(step);
+        finish("key F12 F11");
+        EXPECT_EQ(position(), (Rect{0, 0, kWindowWidth, kWindowHeight}));
+        input("key F12");
+        EXPECT_TRUE(eventually([&] { return shown() == menu; }));
+    }
 }
 
 TEST_F(WindowTest, OpensAndClosesWhileFramesFlowAndCallsComeIn) {

@@ -1,6 +1,10 @@
 #include "platform/window/window.hpp"
 
+#include <SDL_syswm.h>
+
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <map>
 
 #include "platform/window/key_reader.hpp"
@@ -31,6 +35,25 @@ std::optional<Event> translate(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) return ResizeEvent{event.data1, event.data2};
     if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) return FocusLostEvent{};
     return std::nullopt;
+}
+
+/// What the window really has to draw on. SDL takes a fullscreen window to have the display's size at once, but
+/// without a window manager an X11 window keeps its own, and with one it gets that only a little later.
+SDL_Point drawableSize(SDL_Window* window) {
+    SDL_SysWMinfo system;
+    SDL_VERSION(&system.version);
+    XWindowAttributes attributes;
+    if (SDL_GetWindowWMInfo(window, &system) && system.subsystem == SDL_SYSWM_X11 &&
+        XGetWindowAttributes(system.info.x11.display, system.info.x11.window, &attributes)) {
+        return {attributes.width, attributes.height};
+    }
+    SDL_Point size;
+    SDL_GL_GetDrawableSize(window, &size.x, &size.y);
+    return size;
+}
+
+bool isResize(const SDL_Event& event) {
+    return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
 }
 
 Event translate(const SDL_MouseMotionEvent& event) {
@@ -69,6 +92,7 @@ struct Window::Native {
     SdlWindow window;
     SDL_GLContext context = nullptr;
     Uint32 id = 0;
+    SDL_Point size{};  ///< As last told in an event.
     bool stereo = false;
     bool mouseCaptured = false;
     KeyReader keys;
@@ -89,6 +113,7 @@ Window::Window(const std::string& title, const WindowRect& rect, bool stereo) : 
     // An input method would keep dead keys to itself.
     SDL_StopTextInput();
     native_->id = SDL_GetWindowID(window.get());
+    native_->size = drawableSize(window.get());
     inboxes().try_emplace(native_->id);
 }
 
@@ -114,7 +139,9 @@ WindowRect Window::rect() const {
     const auto lock = lockVideo();
     WindowRect rect;
     SDL_GetWindowPosition(native_->window.get(), &rect.x, &rect.y);
-    SDL_GetWindowSize(native_->window.get(), &rect.width, &rect.height);
+    const SDL_Point size = drawableSize(native_->window.get());
+    rect.width = size.x;
+    rect.height = size.y;
     return rect;
 }
 
@@ -165,8 +192,21 @@ bool Window::fetchEvents() {
 
     std::deque<SDL_Event>& inbox = inboxes()[native_->id];
     if (!inbox.empty()) native_->keys.detectLayout();
-    native_->events.insert(native_->events.end(), inbox.begin(), inbox.end());
+    std::ranges::remove_copy_if(inbox, std::back_inserter(native_->events), isResize);
     inbox.clear();
+
+    // SDL's own resize events tell the size that it expects, so the real one is looked at every time.
+    const SDL_Point size = drawableSize(native_->window.get());
+    if (size.x != native_->size.x || size.y != native_->size.y) {
+        native_->size = size;
+        SDL_Event resize{};
+        resize.window.type = SDL_WINDOWEVENT;
+        resize.window.windowID = native_->id;
+        resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        resize.window.data1 = size.x;
+        resize.window.data2 = size.y;
+        native_->events.push_back(resize);
+    }
     return !native_->events.empty();
 }
 
