@@ -100,6 +100,7 @@ void Computer::start() {
 }
 
 void Computer::clock(uint32_t cycle) {
+    serialBus_.setCycle(cycle);
     cia1_.clock();
     cia2_.clock();
     vic_.clock();

@@ -25,6 +25,11 @@ public:
     /// A connection's own output.
     bool getLevel(int connection) const { return !(pulling_ & bitOf(connection)); }
     bool getBusLevel() const { return !(pulling_ & ~off_); }
+    /// The level that the line would have if the connection's output were `released`.
+    bool getBusLevelWith(int connection, bool released) const {
+        const uint8_t pulling = released ? pulling_ & ~bitOf(connection) : pulling_ | bitOf(connection);
+        return !(pulling & ~off_);
+    }
 
     void setConnectionOff(int connection, bool off) { assign(off_, connection, off); }
     /// From 0 to below kMaxConnections: for one that the line lacks, it is what the last loaded state said.

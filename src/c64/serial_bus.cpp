@@ -26,7 +26,7 @@ bool SerialBus::detachDevice(IIEC* listener) {
     const int connection = connectionOf(listener);
     if (connection == kComputer) return false;
     listeners_[connection - 1] = nullptr;
-    if (releaseLines(connection)) notifyDevices(connection);
+    notifyIfHeard(connection, [&] { releaseLines(connection); });
     return true;
 }
 
@@ -51,16 +51,14 @@ void SerialBus::restoreDevice(IIEC* listener, int savedConnection, bool clockOut
     data_.setLevel(connection, dataOut);
 }
 
-bool SerialBus::releaseLines(int connection) {
-    bool changed = false;
-    for (LineState* line : lines()) line->setLevel(connection, true, &changed);
-    return changed;
+void SerialBus::releaseLines(int connection) {
+    for (LineState* line : lines()) line->setLevel(connection, true);
 }
 
 void SerialBus::setConnectionOff(int connection, bool off) {
-    const auto before = levels();
-    for (LineState* line : lines()) line->setConnectionOff(connection, off);
-    if (levels() != before) notifyDevices(connection);
+    notifyIfHeard(connection, [&] {
+        for (LineState* line : lines()) line->setConnectionOff(connection, off);
+    });
 }
 
 void SerialBus::setCPULines(uint32_t value) {
@@ -69,13 +67,25 @@ void SerialBus::setCPULines(uint32_t value) {
     const bool dataOut = !(value & kDataOut);
     ZELK_INFO(trace(), Module::Serial, "CPU->Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atnOut), levelText(clockOut),
               levelText(dataOut));
-    bool changed = false;
-    const bool atn = atn_.setLevel(kComputer, atnOut, &changed);
-    const bool clock = clock_.setLevel(kComputer, clockOut, &changed);
-    const bool data = data_.setLevel(kComputer, dataOut, &changed);
+    // The listeners are past the cycle of a change that they have not heard yet.
+    if (pending_ && cycle_ != changeCycle_) passOn();
+    const bool atnBefore = atn_.getBusLevel();
+    const bool atn = atn_.setLevel(kComputer, atnOut);
+    const bool clock = clock_.setLevel(kComputer, clockOut);
+    const bool data = data_.setLevel(kComputer, dataOut);
     ZELK_INFO(trace(), Module::Serial, "Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atn), levelText(clock),
               levelText(data));
-    if (changed) notifyDevices(kComputer);
+    pending_ = computerOutputs() != heard_;
+    changeCycle_ = cycle_;
+    if (atn == atnBefore) return;
+    for (IIEC* listener : listeners_) {
+        if (listener) listener->onAtnChanged(atn);
+    }
+}
+
+void SerialBus::passOn() {
+    pending_ = false;
+    notifyIfHeard(kComputer, [this] { heard_ = computerOutputs(); });
 }
 
 uint32_t SerialBus::getCPULines() const {
@@ -85,18 +95,20 @@ uint32_t SerialBus::getCPULines() const {
 }
 
 bool SerialBus::setLine(LineState& line, const char* name, int connection, bool released) {
-    bool changed = false;
-    const bool level = line.setLevel(connection, released, &changed);
+    const Levels before = levelsHeard();
+    const bool level = line.setLevel(connection, released);
     ZELK_VERBOSE(trace(), Module::Serial, "Connection[%d]->Line: %s[%s] -> Line[%s]", connection, name,
                  levelText(released), levelText(level));
-    if (changed) notifyDevices(connection);
+    if (levelsHeard() != before) notifyDevices(connection);
     return level;
 }
 
 void SerialBus::notifyDevices(int source) {
     // The levels are read afresh for each listener, since the one before may have answered.
     for (IIEC* listener : listeners_) {
-        if (listener) listener->onLinesChanged(source, atn_.getBusLevel(), clock_.getBusLevel(), data_.getBusLevel());
+        if (!listener) continue;
+        const auto [atn, clock, data] = levelsHeard();
+        listener->onLinesChanged(source, atn, clock, data);
     }
 }
 
@@ -104,7 +116,16 @@ void SerialBus::describeState(StateArchive& state) {
     state.child("ATN", atn_);
     state.child("Data", data_);
     state.child("Clock", clock_);
+    // A state without them is one whose listeners had heard everything.
+    if (state.isLoading()) heard_ = computerOutputs();
+    state.child("Heard", [this](StateArchive& heard) {
+        heard.field("Atn", heard_[0]);
+        heard.field("Clock", heard_[1]);
+        heard.field("Data", heard_[2]);
+        heard.field("ChangeCycle", changeCycle_);
+    });
     if (!state.isLoading()) return;
+    pending_ = computerOutputs() != heard_;
     // A drive that has gone since the state was saved could never let go again.
     for (int slot = 0; slot < attachments_; ++slot) {
         if (!listeners_[slot]) releaseLines(slot + 1);

@@ -12,14 +12,22 @@ namespace zelk {
 class IIEC {
 public:
     virtual void setConnectionId(int connection) = 0;
+    /// The levels as the listeners see them, which have a change of the computer's only from the cycle after it.
     /// Also called for the listener's own changes. It may change lines in turn, and may be told the same levels twice.
     virtual void onLinesChanged(int sourceConnection, bool atn, bool clock, bool data) = 0;
+    /// The computer changed ATN, which the listener's logic (not its processor) answers at once.
+    virtual void onAtnChanged(bool atn) = 0;
 
 protected:
     ~IIEC() = default;
 };
 
 /// The lines ATN, CLOCK and DATA. The computer is connection 0 and polls them; the drives are 1 to 4 and are told.
+/// As on the machine, each side sees the other's change from the next cycle on. The computer, clocked before the
+/// drives, polls what they changed in the cycle before; what it changes in cycle n reaches the listeners when the
+/// first of them starts a cycle after n, whichever order the clock runs them in. Only the computer sees its own
+/// outputs at once, and the drives' ATN gates. Telling the drives at once would make the round trip computer, drive,
+/// computer a cycle shorter than on the machine.
 class SerialBus final : public NativeDevice {
 public:
     /// The bits of CIA 2's port A. An output that is set pulls its line low; an input is set while it is released.
@@ -40,8 +48,17 @@ public:
     /// A connection that is off has no say in the lines, but is still told of them.
     void setConnectionOff(int connection, bool off);
 
+    /// The computer gives its cycle before anything else in it.
+    void setCycle(uint32_t cycle) { cycle_ = cycle; }
     void setCPULines(uint32_t value);
     uint32_t getCPULines() const;
+    /// Each listener calls it before its cycle: whatever the computer changed in an earlier cycle reaches the
+    /// listeners now.
+    void catchUp(uint32_t cycle) {
+        if (pending_ && cycle != changeCycle_) passOn();
+    }
+    /// ATN as it is now, for a listener's logic. Only the computer drives it.
+    bool getAtnLevel() const { return atn_.getBusLevel(); }
 
     // These give the level that the line took.
     bool setClockLine(int connection, bool released) { return setLine(clock_, "Clock", connection, released); }
@@ -53,12 +70,30 @@ public:
 private:
     static constexpr int kComputer = 0;
 
+    using Levels = std::array<bool, 3>;
+
     /// kComputer when the listener is not attached.
     int connectionOf(const IIEC* listener) const;
     std::array<LineState*, 3> lines() { return {&atn_, &clock_, &data_}; }
     bool setLine(LineState& line, const char* name, int connection, bool released);
-    bool releaseLines(int connection);
-    std::array<bool, 3> levels() const { return {atn_.getBusLevel(), clock_.getBusLevel(), data_.getBusLevel()}; }
+    void releaseLines(int connection);
+    Levels computerOutputs() const {
+        return {atn_.getLevel(kComputer), clock_.getLevel(kComputer), data_.getLevel(kComputer)};
+    }
+    /// The lines as the listeners see them, with the computer's outputs as they have them.
+    Levels levelsHeard() const {
+        return {atn_.getBusLevelWith(kComputer, heard_[0]), clock_.getBusLevelWith(kComputer, heard_[1]),
+                data_.getBusLevelWith(kComputer, heard_[2])};
+    }
+    /// Tells the listeners of the computer's outputs, if they have not heard them yet.
+    void passOn();
+    /// Runs the change, and tells the listeners if the lines that they see changed with it.
+    template <class Change>
+    void notifyIfHeard(int source, Change&& change) {
+        const Levels before = levelsHeard();
+        change();
+        if (levelsHeard() != before) notifyDevices(source);
+    }
     void notifyDevices(int source);
 
     LineState atn_;
@@ -66,6 +101,10 @@ private:
     LineState data_;
     std::array<IIEC*, kMaxListeners> listeners_{};
     int attachments_ = 0;
+    Levels heard_{true, true, true};  ///< the computer's ATN, CLOCK and DATA outputs as the listeners have them
+    bool pending_ = false;            ///< they differ from its outputs
+    uint32_t cycle_ = 0;
+    uint32_t changeCycle_ = 0;  ///< the computer's cycle when it last set its outputs
 };
 
 }  // namespace zelk

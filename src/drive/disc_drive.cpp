@@ -104,6 +104,7 @@ void DiscDrive1541::describeState(StateArchive& state) {
 
 void DiscDrive1541::clock(uint32_t cycle) {
     cycle_ = cycle;
+    if (serialBus_) serialBus_->catchUp(cycle);
     if (ntsc_ && cycle % kNtscSkipInterval == 0) {
         ZELK_DEBUG(getTraceContext(), Module::Global, "Skipping cycle[%u] for NTSC", cycle);
         return;

@@ -65,6 +65,7 @@ public:
     // The wiring, in disc_drive_wiring.cpp. A level of the serial bus is true when it is released.
     void setConnectionId(int connection) override { connectionId_ = connection; }
     void onLinesChanged(int sourceConnection, bool atn, bool clock, bool data) override;
+    void onAtnChanged(bool atn) override;
     void onOutputChanged(NativeDevice* device, const char* signalName, uint32_t group, uint32_t value,
                          uint32_t mask) override;
     bool getInput(NativeDevice* device, uint32_t group, uint32_t index, uint32_t& value, uint32_t& mask) override;
@@ -106,8 +107,11 @@ private:
     void raiseEvent(DriveInfo code, InfoType type, uint8_t value);
     void tellInfoSink(InfoType type, std::span<const uint8_t> data);
 
-    /// A gate holds DATA low while ATN and the acknowledge differ, so even a busy drive answers ATN at once.
-    bool isAtnAcknowledged() const { return serial_.atnIn != serial_.atnAckn; }
+    /// A gate holds DATA low while ATN and the acknowledge differ, so even a busy drive answers ATN at once: it
+    /// takes ATN from the line, a cycle before the processor sees it.
+    bool isAtnAcknowledged() const {
+        return (serialBus_ ? serialBus_->getAtnLevel() : serial_.atnIn) != serial_.atnAckn;
+    }
     bool dataLevel() const { return isAtnAcknowledged() && serial_.dataOut; }
     void onSerialPortOutput(uint8_t value, uint8_t mask);
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);

@@ -32,6 +32,12 @@ void DiscDrive1541::onLinesChanged(int, bool atn, bool clock, bool data) {
     ZELK_INFO(getTraceContext(), Module::Serial, "Line: DATA[%s]   (Lines changed)", levelText(line));
 }
 
+void DiscDrive1541::onAtnChanged(bool atn) {
+    ZELK_INFO(getTraceContext(), Module::Serial, "Line->Gate: ATN[%s]", levelText(atn));
+    const bool line = updateDataLine();
+    ZELK_INFO(getTraceContext(), Module::Serial, "Line: DATA[%s]   (ATN changed)", levelText(line));
+}
+
 void DiscDrive1541::setDataOut(bool released) {
     serial_.dataOut = released;
     ZELK_INFO(getTraceContext(), Module::Serial, "CPU->Line: DATA[%s]", levelText(released));

@@ -15,9 +15,11 @@ struct Listener final : IIEC {
         heard = formatText("%d:%s%s%s", sourceConnection, atn ? "" : "A", clock ? "" : "C", data ? "" : "D");
         if (answersAtn) answersAtn->setDataLine(id, atn);
     }
+    void onAtnChanged(bool atn) override { gate = atn ? "" : "A"; }
 
     int id = -1;
     std::string heard;  ///< the last source, and the lines that were low
+    std::string gate;   ///< "A" while ATN is low, as onAtnChanged last said
     SerialBus* answersAtn = nullptr;
 };
 
@@ -29,17 +31,25 @@ protected:
         bus.attachDevice(&second);
     }
 
+    /// The computer sets its outputs in a cycle of its own, and then the listeners' next cycle begins.
+    void computerSets(uint32_t outputs) {
+        bus.setCycle(cycle);
+        bus.setCPULines(outputs);
+        bus.catchUp(++cycle);
+    }
+
     TraceContext trace{nullptr, "Test"};
     SerialBus bus{&trace};
     Listener first;
     Listener second;
+    uint32_t cycle = 0;
 };
 
 TEST_F(Serial, ALineIsLowWhileAnyonePullsIt) {
-    bus.setCPULines(SerialBus::kAtnOut | SerialBus::kDataOut);
+    computerSets(SerialBus::kAtnOut | SerialBus::kDataOut);
     EXPECT_EQ(bus.getCPULines(), 0x68U);
     EXPECT_FALSE(bus.setDataLine(second.id, false));
-    bus.setCPULines(SerialBus::kAtnOut);
+    computerSets(SerialBus::kAtnOut);
     EXPECT_EQ(bus.getCPULines(), 0x48U);
     EXPECT_EQ(first.heard, "0:AD") << "no line changed since";
 
@@ -50,7 +60,7 @@ TEST_F(Serial, ALineIsLowWhileAnyonePullsIt) {
 
 TEST_F(Serial, EveryListenerEndsUpKnowingTheLines) {
     first.answersAtn = &bus;
-    bus.setCPULines(SerialBus::kAtnOut);
+    computerSets(SerialBus::kAtnOut);
     EXPECT_EQ(first.heard, "1:AD");
     EXPECT_EQ(second.heard, "0:AD");
 
@@ -58,6 +68,56 @@ TEST_F(Serial, EveryListenerEndsUpKnowingTheLines) {
     EXPECT_EQ(second.heard, "1:A");
     bus.setConnectionOff(first.id, false);
     EXPECT_EQ(second.heard, "1:AD");
+}
+
+TEST_F(Serial, TheComputersChangeReachesTheListenersInTheNextCycle) {
+    bus.setCycle(7);
+    bus.setCPULines(SerialBus::kClockOut | SerialBus::kAtnOut);
+    EXPECT_EQ(bus.getCPULines(), SerialBus::kDataIn | SerialBus::kClockOut | SerialBus::kAtnOut)
+        << "the computer sees its own outputs at once";
+    EXPECT_EQ(first.gate, "A") << "and so does the logic that answers ATN";
+    bus.catchUp(7);
+    EXPECT_EQ(first.heard, "") << "a listener clocked after the computer in the same cycle";
+    EXPECT_FALSE(bus.setDataLine(second.id, false));
+    EXPECT_EQ(first.heard, "2:D") << "what the others change reaches it at once";
+    bus.catchUp(8);
+    EXPECT_EQ(first.heard, "0:ACD");
+    EXPECT_EQ(second.heard, "0:ACD");
+}
+
+TEST_F(Serial, AChangeOfAnEarlierCycleComesFirst) {
+    // Listeners clocked before the computer, which has changed its outputs in cycles 7 and 8.
+    bus.setCycle(7);
+    bus.setCPULines(SerialBus::kClockOut);
+    bus.setCycle(8);
+    bus.setCPULines(SerialBus::kDataOut);
+    EXPECT_EQ(first.heard, "0:C");
+    bus.catchUp(9);
+    EXPECT_EQ(first.heard, "0:D");
+    EXPECT_EQ(first.gate, "") << "ATN never changed";
+}
+
+TEST_F(Serial, AChangeNotYetHeardIsSavedWithTheLines) {
+    bus.setCycle(7);
+    bus.setCPULines(SerialBus::kClockOut);
+    ConfigurationMap state;
+    bus.saveState(&state);
+
+    SerialBus other(&trace);
+    Listener only;
+    other.attachDevice(&only);
+    other.loadState(&state);
+    EXPECT_EQ(other.getCPULines(), SerialBus::kDataIn | SerialBus::kClockOut);
+    other.catchUp(7);
+    EXPECT_EQ(only.heard, "");
+    other.catchUp(8);
+    EXPECT_EQ(only.heard, "0:C");
+
+    ConfigurationMap heard;
+    other.saveState(&heard);
+    bus.loadState(&heard);
+    bus.catchUp(9);
+    EXPECT_EQ(first.heard, "") << "a state whose listeners have heard it all leaves nothing to tell";
 }
 
 TEST_F(Serial, ADetachedListenerHoldsNoLine) {

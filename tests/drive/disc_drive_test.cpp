@@ -39,6 +39,11 @@ private:
 class Drive : public testing::Test {
 protected:
     bool dataIsLow() const { return !(bus.getCPULines() & SerialBus::kDataIn); }
+    /// The drives see them from their next cycle on, the bus's cycle being 0.
+    void computerSets(uint32_t outputs) {
+        bus.setCPULines(outputs);
+        bus.catchUp(1);
+    }
     bool senseWritable() const { return drive.read(kControlPort) & 0x10; }
 
     std::string savedText() {
@@ -88,7 +93,8 @@ TEST_F(Drive, HoldsDataLowWhileAtnAndItsAcknowledgeDiffer) {
             drive.write(kSerialPort, port);
             bus.setCPULines(atn ? SerialBus::kAtnOut : 0);
             const bool low = (port & 0x02) || atn != bool(port & 0x10);
-            EXPECT_EQ(dataIsLow(), low);
+            EXPECT_EQ(dataIsLow(), low) << "before the processor can see ATN";
+            bus.catchUp(1);
             EXPECT_EQ(drive.read(kSerialPort), port | low | atn << 7);
         }
     }
@@ -98,8 +104,8 @@ TEST_F(Drive, SeesOtherDrivesAndItsOwnNumber) {
     drive.write(kSerialPort, 0x08);
     for (const auto& [number, port] : {std::pair{9, 0x20}, {10, 0x40}, {11, 0x60}}) {
         const TestDrive other(bus, number);
-        bus.setCPULines(SerialBus::kDataOut);
-        bus.setCPULines(0);
+        computerSets(SerialBus::kDataOut);
+        computerSets(0);
         EXPECT_EQ(other.read(kSerialPort), port | 0x04);
     }
 }

@@ -134,5 +134,37 @@ TEST(Loading, AStateSavedHalfWayFinishesInAnotherMachine) {
     desk.expectLoaded(disc);
 }
 
+// As in fast_load.s and fast_drive.s.
+constexpr uint16_t kVariant = 0xCF00;
+constexpr uint16_t kFastResult = 0xCF01;
+constexpr uint16_t kFastBuffer = 0x2000;
+constexpr size_t kFastPages = 40;
+constexpr uint8_t kKeyStep = 37;
+
+class FastTransfer : public testing::TestWithParam<Standard> {};
+
+INSTANTIATE_TEST_SUITE_P(, FastTransfer, testing::Values(Standard::Pal, Standard::Ntsc),
+                         [](const auto& test) { return test.param == Standard::Pal ? "Pal" : "Ntsc"; });
+
+// Each standard with its own variant. On NTSC the transfer has no cycle to spare: a round trip of the lines that is
+// a cycle short has the computer read the drive's next pair of bits in some bytes.
+TEST_P(FastTransfer, TwoBitsAtATimeCountedInCyclesArriveAsTheDriveSentThem) {
+    const Standard standard = GetParam();
+    Desk desk(standard);
+    desk.machine.boot();
+    desk.machine.ram(kVariant) = standard == Standard::Ntsc;
+    desk.machine.ram(kFastResult) = kLoading;
+    desk.machine.start("fast_load.prg");
+    ASSERT_TRUE(desk.machine.runUntil([&] { return desk.machine.ram(kFastResult) != kLoading; }, 10'000'000));
+    ASSERT_EQ(desk.machine.ram(kFastResult), 0);
+
+    Bytes sent(kFastPages * 256);
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i ^ (i / 256 * kKeyStep));
+    const Bytes taken(&desk.machine.ram(kFastBuffer), &desk.machine.ram(kFastBuffer) + sent.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < sent.size(); ++i) wrong += taken[i] != sent[i];
+    EXPECT_EQ(wrong, 0U) << "of " << sent.size() << " bytes";
+}
+
 }  // namespace
 }  // namespace zelk::test

@@ -32,6 +32,9 @@ public:
 
     uint8_t read(uint16_t address) const { return drive_->getDatabus()->read(address); }
     void write(uint16_t address, uint8_t value) { drive_->getDatabus()->write(address, value); }
+    void write(uint16_t address, const std::vector<uint8_t>& bytes) {
+        for (const uint8_t byte : bytes) write(address++, byte);
+    }
 
     template <class Image>
     void insert(std::vector<uint8_t> bytes) {

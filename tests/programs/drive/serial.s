@@ -1,12 +1,15 @@
 ; A small firmware for testing the drive: start-up, the idle loop and the standard serial protocol.
-; It takes a file name as listener and sends that file as talker.
+; It takes a file name as listener and sends that file as talker. What it hears on channel 15 is a command, run
+; once the computer unlistens: of the DOS's commands it knows only M-W and M-E.
 
 .include "drive.inc"
 
 LISTEN   = $20
 TALK     = $40
 CHANNEL  = $60
+CLOSE    = $E0
 OPEN     = $F0
+COMMANDS = 15                   ; the command channel
 
 .zeropage
 device:     .res 1
@@ -15,6 +18,8 @@ atnLevel:   .res 1              ; ATN_IN while commands are being taken
 role:       .res 1              ; LISTEN, TALK or 0
 nameLength: .res 1
 byte:       .res 1
+command:    .res 1              ; not 0 while a command is being heard
+pointer:    .res 2
 
 .code
 reset:  sei
@@ -35,6 +40,7 @@ reset:  sei
         sta DISC_ACR
         lda #0
         sta atnPending
+        sta command
 
 idle:   ldx #$FF
         txs
@@ -86,9 +92,22 @@ serveAtn:
         sta role
         beq @next
 @channel:
+        cmp #CLOSE
+        bcc @named
         cmp #OPEN
+        bcc @next               ; closing needs nothing
+@named: tax
+        and #$0F
+        cmp #COMMANDS
+        bne @file
+        lda role
+        cmp #LISTEN
+        bne @next
+        sta command
+        bne @start
+@file:  cpx #OPEN
         bcc @next
-        lda #0
+@start: lda #0
         sta nameLength
         beq @next
 
@@ -96,8 +115,12 @@ atnEnded:
         lda #0
         sta atnLevel
         lda role
-        beq idle
-        cmp #TALK
+        bne @role
+        lda command
+        beq @idle
+        jmp runCommand
+@idle:  jmp idle
+@role:  cmp #TALK
         beq talk
         lda #DATA_OUT
         sta SERIAL
@@ -132,15 +155,13 @@ receiveByte:
         and #CLOCK_IN
         bne receiveByte
         jsr toggleData          ; ready for data
-        lda #DATA_IN | CLOCK_IN
 @others:
-        bit SERIAL              ; until every listener is
+        jsr poll                ; until every listener is. A computer that turns the bus around releases CLOCK
+        and #DATA_IN | CLOCK_IN ; a moment before ATN, and holds DATA: this sees ATN go.
         beq @ready
-        lda SERIAL
         and #CLOCK_IN
         bne @bits
-        lda #DATA_IN | CLOCK_IN
-        bne @others
+        beq @others
 @ready: lda #0
         sta TIMER_LOW
         lda #1
@@ -228,6 +249,38 @@ delay:  ldx #12
 @loop:  dex
         bne @loop
         rts
+
+; M-W address, count, bytes: writes the bytes there. M-E address: calls the code there, which ends with RTS.
+runCommand:
+        lda #0
+        sta command
+        lda name
+        cmp #'M'
+        bne @done
+        lda name + 1
+        cmp #'-'
+        bne @done
+        lda name + 3
+        sta pointer
+        lda name + 4
+        sta pointer + 1
+        lda name + 2
+        cmp #'E'
+        beq @execute
+        cmp #'W'
+        bne @done
+        ldy #0
+@copy:  cpy name + 5
+        beq @done
+        lda name + 6,y
+        sta (pointer),y
+        iny
+        bne @copy
+@done:  jmp idle
+@execute:
+        jsr @call
+        jmp idle
+@call:  jmp (pointer)
 
 .segment "VECTORS"
         .addr reset, reset, irq
