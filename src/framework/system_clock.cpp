@@ -205,20 +205,8 @@ void SystemClock::waitForTimer() {
     while (!requests_.stop && !timer_.takeExpiry(Time::now())) machine::waitForChange(timer_.nextExpiry());
 }
 
-/// Gives the number of cycles run, which is less than `count` when the thread is asked to park or stop.
-uint32_t SystemClock::runCycles(uint32_t count) {
-    inCycle_ = true;
-    uint32_t done = 0;
-    for (; done < count && !requests_.pending(); ++done) {
-        clockSystems();
-        if (++cycle_ == breakCycle_ && systems_[0]) systems_[0]->getTraceContext().setPaused(true, "Cycle");
-    }
-    inCycle_ = false;
-    if (requests_.pending()) machine::notify();
-    return done;
-}
-
-void SystemClock::clockSystems() {
+// Inside the loop below: a call of its own would cost more than the round of the systems itself.
+[[gnu::always_inline]] inline void SystemClock::clockSystems() {
     // A system can come or go while another one waits inside its cycle, so each slot is read afresh.
     for (size_t slot = 0; slot < usedSlots_; ++slot) {
         System* system = systems_[slot];
@@ -231,6 +219,19 @@ void SystemClock::clockSystems() {
             logErrorTo(&system->getTraceContext(), "Execution failed");
         }
     }
+}
+
+/// Gives the number of cycles run, which is less than `count` when the thread is asked to park or stop.
+uint32_t SystemClock::runCycles(uint32_t count) {
+    inCycle_ = true;
+    uint32_t done = 0;
+    for (; done < count && !requests_.pending(); ++done) {
+        clockSystems();
+        if (++cycle_ == breakCycle_ && systems_[0]) systems_[0]->getTraceContext().setPaused(true, "Cycle");
+    }
+    inCycle_ = false;
+    if (requests_.pending()) machine::notify();
+    return done;
 }
 
 ClockPark::ClockPark(SystemClock& clock, const char* operation, TraceLog* log) : guard_(operation, log), clock_(clock) {

@@ -8,6 +8,11 @@
 #include "framework/palette.hpp"
 #include "zelk/flat.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#include <immintrin.h>
+#define ZELK_PALETTE_SHUFFLE 1
+#endif
+
 namespace zelk {
 
 namespace {
@@ -22,6 +27,60 @@ uint8_t average(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>((a + b + 1) >> 1);
 }
 
+uint32_t colourOf(uint8_t colour) {
+    return kPalette[colour % kPalette.size()];
+}
+
+#ifdef ZELK_PALETTE_SHUFFLE
+/// Byte k of each of the sixteen colours, so that one shuffle looks up that byte of sixteen pixels at once.
+struct PaletteBytes {
+    std::array<std::array<uint8_t, kPalette.size()>, sizeof(uint32_t)> bytes{};
+    constexpr PaletteBytes() {
+        for (size_t k = 0; k < bytes.size(); ++k) {
+            for (size_t i = 0; i < kPalette.size(); ++i) bytes[k][i] = static_cast<uint8_t>(kPalette[i] >> (8 * k));
+        }
+    }
+};
+constexpr PaletteBytes kPaletteBytes;
+
+/// The same as colourOf for each colour, sixteen at a time.
+[[gnu::target("ssse3")]] size_t convertSixteens(std::span<const uint8_t> colours, uint32_t* row) {
+    const __m128i mask = _mm_set1_epi8(static_cast<char>(kPalette.size() - 1));
+    __m128i tables[sizeof(uint32_t)];  // NOLINT(*-avoid-c-arrays): a std::array would drop the vector's alignment
+    for (size_t k = 0; k < sizeof(uint32_t); ++k) {
+        tables[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPaletteBytes.bytes[k].data()));
+    }
+    size_t done = 0;
+    for (; colours.size() - done >= 16; done += 16) {
+        const __m128i indices = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&colours[done])), mask);
+        const __m128i blue = _mm_shuffle_epi8(tables[0], indices);
+        const __m128i green = _mm_shuffle_epi8(tables[1], indices);
+        const __m128i red = _mm_shuffle_epi8(tables[2], indices);
+        const __m128i alpha = _mm_shuffle_epi8(tables[3], indices);
+        const __m128i lowBlueGreen = _mm_unpacklo_epi8(blue, green);
+        const __m128i highBlueGreen = _mm_unpackhi_epi8(blue, green);
+        const __m128i lowRedAlpha = _mm_unpacklo_epi8(red, alpha);
+        const __m128i highRedAlpha = _mm_unpackhi_epi8(red, alpha);
+        auto* out = reinterpret_cast<__m128i*>(row + done);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(lowBlueGreen, lowRedAlpha));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(lowBlueGreen, lowRedAlpha));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(highBlueGreen, highRedAlpha));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(highBlueGreen, highRedAlpha));
+    }
+    return done;
+}
+#endif
+
+/// Turns colour indices into ARGB pixels.
+void convertColours(std::span<const uint8_t> colours, uint32_t* row) {
+    size_t done = 0;
+#ifdef ZELK_PALETTE_SHUFFLE
+    static const bool canShuffle = __builtin_cpu_supports("ssse3");
+    if (canShuffle) done = convertSixteens(colours, row);
+#endif
+    std::ranges::transform(colours.subspan(done), row + done, colourOf);
+}
+
 }  // namespace
 
 FrameBuffer::Row FrameBuffer::addLine(int line, std::span<const uint8_t> colours) {
@@ -31,7 +90,7 @@ FrameBuffer::Row FrameBuffer::addLine(int line, std::span<const uint8_t> colours
 
     colours = colours.subspan(std::min<size_t>(crop_.firstX, colours.size()));
     colours = colours.first(std::min<size_t>(destWidth_, colours.size()));
-    std::ranges::transform(colours, row, [](uint8_t colour) { return kPalette[colour % kPalette.size()]; });
+    convertColours(colours, row);
 
     if (crop_.scanLineEffect) fadeLine(destWidth_, rowAt(shownLine * 2 + (lineOffset_ ^ 1)), row);
     return {shownLine, {row, static_cast<size_t>(destWidth_)}};
