@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
@@ -135,6 +136,19 @@ Bytes RemoteClient::await(const Bytes& start) {
         if (std::ranges::mismatch(start, *message).in1 == start.end()) return *message;
     }
     return {};
+}
+
+bool RemoteClient::isOpen() {
+    uint8_t byte = 0;
+    const ssize_t count = recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return count > 0 || (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+int RemoteClient::localPort() const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
 }
 
 int RemoteClient::awaitClose() {

@@ -38,6 +38,10 @@ public:
     std::optional<Bytes> next();
     /// The next message that begins with these bytes; empty when none comes.
     Bytes await(const Bytes& start);
+    /// Whether the server has not closed the connection; it waits for nothing and takes no message.
+    bool isOpen();
+    /// This end's port, which the server's log shows.
+    int localPort() const;
     /// Reads until the server closes the connection, and gives the number of messages that came first.
     int awaitClose();
 

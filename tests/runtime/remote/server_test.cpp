@@ -309,7 +309,7 @@ TEST_F(Remote, BadClientsAreClosedAndTheMachineRunsOn) {
     EXPECT_TRUE(machineRuns());
 }
 
-TEST_F(Remote, OnlySoManyWaitForALoginAndNotForEver) {
+TEST_F(Remote, NoConnectionWaitsForALoginForEver) {
     open();
     const auto member = join();
     auto reading = std::async(std::launch::async, [&] { return member->await({2}); });
@@ -323,12 +323,111 @@ TEST_F(Remote, OnlySoManyWaitForALoginAndNotForEver) {
             return static_cast<size_t>(std::ranges::count(text, '\n')) >= 3 + count;
         }));
     }
-    EXPECT_FALSE(RemoteClient(port, kPassword).logIn("late"));
 
     for (const auto& client : waiting) EXPECT_EQ(client->awaitClose(), 0);
     member->send("RM", {0, 0, 0});
     EXPECT_FALSE(reading.get().empty());
     EXPECT_TRUE(eventually([&] { return RemoteClient(port, kPassword).logIn("later"); }));
+}
+
+/// The lines of the log, and when each came.
+struct LogLines final : ICallback {
+    using Time = std::chrono::steady_clock;
+    struct Line {
+        Time::time_point time;
+        char level;
+        std::string text;
+    };
+
+    void trace(uint64_t, signed char level, const std::string&, const std::string&, int, int,
+               const std::string& message) override {
+        const std::lock_guard lock(mutex);
+        lines.push_back({Time::now(), static_cast<char>(level), message});
+    }
+
+    std::vector<Line> taken(char level) {
+        const std::lock_guard lock(mutex);
+        std::vector<Line> chosen;
+        std::ranges::copy_if(lines, back_inserter(chosen), [level](const Line& line) { return line.level == level; });
+        return chosen;
+    }
+
+    bool mention(const std::string& text) {
+        const std::lock_guard lock(mutex);
+        return std::ranges::any_of(lines, [&](const Line& line) { return line.text.find(text) != std::string::npos; });
+    }
+
+    std::mutex mutex;
+    std::vector<Line> lines;
+};
+
+struct Crowded : Remote {
+    void SetUp() override {
+        computer.setCallback(&lines);
+        open();
+    }
+    void TearDown() override {
+        server.close();
+        computer.setRenderer(nullptr);
+    }
+
+    /// Connections that never log in. The queue of those not yet accepted is short, and one that finds it full waits
+    /// a second, so they come a few at a time: the next ones when the server has logged the last.
+    void openSilently(size_t count) {
+        for (size_t i = 1; i <= count; ++i) {
+            silent.push_back(std::make_unique<RemoteClient>(port, kPassword));
+            const std::string peer = "[127.0.0.1:" + std::to_string(silent.back()->localPort()) + "]";
+            if (i % 4 == 0) {
+                ASSERT_TRUE(eventually([&] { return lines.mention(peer); }));
+            }
+        }
+    }
+
+    LogLines lines;
+    std::vector<std::unique_ptr<RemoteClient>> silent;
+};
+
+TEST_F(Crowded, SilentConnectionsKeepNoClientThatLogsInOut) {
+    const auto start = std::chrono::steady_clock::now();
+    openSilently(100);
+
+    std::vector<std::future<bool>> logins;
+    for (int i = 0; i < 5; ++i) {
+        logins.push_back(std::async(std::launch::async, [this, i] {
+            RemoteClient client(port, kPassword);
+            if (!client.logIn("client " + std::to_string(i))) return false;
+            peek(client, 0);  // it goes on being served
+            return true;
+        }));
+    }
+    for (auto& login : logins) EXPECT_TRUE(login.get());
+
+    // Those that had waited longest made room: the 36 past 64, and one for each login that came while 64 waited.
+    for (size_t i = 0; i < 36; ++i) EXPECT_EQ(silent[i]->awaitClose(), 0) << i;
+    if (std::chrono::steady_clock::now() < start + std::chrono::seconds(9)) {  // before the time to log in is up
+        EXPECT_TRUE(std::ranges::all_of(std::span(silent).subspan(41), &RemoteClient::isOpen));
+    }
+}
+
+TEST_F(Crowded, MakingRoomIsWarnedOfOnceASecondWithACount) {
+    const auto start = LogLines::Time::now();
+    openSilently(100);
+
+    int closed = 0;
+    ASSERT_TRUE(eventually([&] {
+        closed = 0;
+        for (const auto& line : lines.taken('W')) {
+            int count = 0;
+            if (std::sscanf(line.text.c_str(), "Too many wait to log in: closed the oldest %d", &count) == 1)
+                closed += count;
+        }
+        return closed >= 36;
+    })) << closed;
+    const auto warnings = lines.taken('W');
+    const double seconds = std::chrono::duration<double>(warnings.back().time - start).count();
+    EXPECT_EQ(closed, 36);
+    EXPECT_LE(warnings.size(), 1 + static_cast<size_t>(seconds)) << warnings.back().text;
+    for (const auto& client : std::span(silent).first(36)) EXPECT_EQ(client->awaitClose(), 0);
 }
 
 TEST_F(Remote, AClientThatStopsReadingIsClosed) {
