@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <random>
 #include <set>
 
@@ -147,6 +148,62 @@ TEST_F(Remote, KeyAndDeltaFramesRebuildTheMachinesPicture) {
     while (!picture.wasKeyFrame) ASSERT_TRUE(nextFrame());
     clock.setNTSC(computer, {&drive}, true);
     for (int whole = 0; whole < 2;) whole += nextFrame() && picture.height == 263;
+}
+
+/// Tells when the processor has stopped.
+struct Stops final : ICallback {
+    void debug(uint64_t, DebugState state, int, int, int, const std::string&, const std::string&) override {
+        if (state == DBG_BREAK) ++count;
+    }
+    std::atomic<int> count = 0;
+};
+
+TEST_F(Remote, AllClientsShareTheFrameNumbersThatTheFirstStarted) {
+    Stops stops;
+    computer.setCallback(&stops);
+    const struct Unset {
+        Computer& computer;
+        ~Unset() { computer.setRenderer(nullptr); }
+    } unset{computer};
+    // While it stands, no frame is made and so none is counted.
+    const auto pause = [&] {
+        const int before = stops.count;
+        computer.pause();
+        ASSERT_TRUE(eventually([&] { return stops.count > before; }));
+    };
+    open();
+    std::map<const RemoteClient*, RemotePicture> pictures;
+    const auto nextNumber = [&](RemoteClient& client) {
+        pictures[&client].apply(client.await({1}));
+        return pictures[&client].number;
+    };
+    pause();
+    auto ann = join("ann");
+    computer.run();
+    EXPECT_EQ(nextNumber(*ann), 0U);
+    uint32_t number = 0;
+    while (number < 5) number = nextNumber(*ann);
+
+    auto bob = join("bob");
+    const uint32_t joined = nextNumber(*bob);
+    EXPECT_GT(joined, number);
+    while (number < joined) number = nextNumber(*ann);
+    EXPECT_EQ(number, joined);
+    EXPECT_EQ(nextNumber(*bob), joined + 1);
+    EXPECT_EQ(nextNumber(*ann), joined + 1);
+
+    ann.reset();
+    bob.reset();
+    ASSERT_TRUE(eventually([&] {
+        const std::string text = log();
+        int gone = 0;
+        for (size_t at = text.find("is Offline"); at != std::string::npos; at = text.find("is Offline", at + 1)) ++gone;
+        return gone == 2;
+    }));
+    pause();
+    const auto carl = join("carl");
+    computer.run();
+    EXPECT_EQ(nextNumber(*carl), 0U);
 }
 
 TEST_F(Remote, AToneIsHeardUntilTheClientSwitchesItsSoundOff) {
