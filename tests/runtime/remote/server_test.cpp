@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "runtime/remote/served_machine.hpp"
 
@@ -485,6 +486,55 @@ TEST_F(Crowded, MakingRoomIsWarnedOfOnceASecondWithACount) {
     EXPECT_EQ(closed, 36);
     EXPECT_LE(warnings.size(), 1 + static_cast<size_t>(seconds)) << warnings.back().text;
     for (const auto& client : std::span(silent).first(36)) EXPECT_EQ(client->awaitClose(), 0);
+}
+
+/// The sockets of this machine on a loopback port that are in TIME_WAIT, on either end.
+int timeWaitingOn(int port) {
+    std::istringstream table(readText("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, local, remote, state;
+        fields >> number >> local >> remote >> state;
+        const auto portOf = [](const std::string& address) {
+            return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+        };
+        count += state == "06" && (portOf(local) == port || portOf(remote) == port);
+    }
+    return count;
+}
+
+size_t openFiles() {
+    const auto files = std::filesystem::directory_iterator("/proc/self/fd");
+    return std::distance(begin(files), end(files));
+}
+
+TEST_F(Remote, AClientThatTheServerClosesAndThatResetsLeavesNoSocketBehind) {
+    open();
+    const size_t files = openFiles();
+
+    const Bytes read = RemoteClient::framed("RM", {0, 0xD0, 0x12});
+    for (const Bytes& stream : {read, Bytes{read.begin(), read.end() - 1}, Bytes{0x80, 0, 0, 0}}) {
+        for (int i = 0; i < 10; ++i) {
+            const auto client = join();
+            client->sendRaw(RemoteClient::endedByTheServer(stream));
+            if (stream == read) {
+                EXPECT_FALSE(client->await({2, 0, 0xD0}).empty());
+            }
+            client->awaitClose();
+            client->reset();
+        }
+    }
+    EXPECT_EQ(timeWaitingOn(port), 0);
+    // Each connection of the server is freed soon after its thread has ended.
+    EXPECT_TRUE(eventually([&] { return openFiles() <= files; })) << openFiles() << " files, not " << files;
+
+    const auto client = join();  // one that ends its stream first, as most clients do, stays in TIME_WAIT
+    client->endSending();
+    client->awaitClose();
+    EXPECT_EQ(timeWaitingOn(port), 1);
 }
 
 TEST_F(Remote, AClientThatStopsReadingIsClosed) {
