@@ -184,10 +184,12 @@ void runRemote(Input input) {
     } machine;
     static int clients = 0;
 
+    // A client that ended its stream first would stay in TIME_WAIT for a minute each time: tens of thousands of them
+    // at hundreds of runs a second, which only the kernel's reuse of loopback ports kept from using the ports up.
     const auto client = machine.join();
-    client->sendRaw({input.begin(), input.end()});
-    client->endSending();
+    client->sendRaw(test::RemoteClient::endedByTheServer(input));
     client->awaitClose();
+    client->reset();
     departures.await(++clients);
     machine.computer.readMemory(0);  // the departing thread lets go of the machine only after its last words
     machine.clock.setSpeed(1);

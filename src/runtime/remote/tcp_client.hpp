@@ -27,6 +27,8 @@ public:
     void start() { thread_ = std::thread(&TCPClient::receiveThread, this); }
     /// Ends the connection without waiting for anything; safe from any thread, any number of times.
     void close();
+    /// False once the connection is closing.
+    bool isOpen() const { return running_; }
     /// Whether the receive thread is done with the machine lock, so that the connection may be destroyed.
     bool isFinished() const { return finished_; }
 

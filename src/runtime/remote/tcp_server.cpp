@@ -15,6 +15,7 @@ constexpr int kBacklog = 8;
 constexpr int kMostWaitingForLogin = 64;
 constexpr int kFallbackSendBufferSize = 8192;
 constexpr std::chrono::milliseconds kAcceptTimeout{50};
+constexpr std::chrono::seconds kReportInterval{1};
 
 }  // namespace
 
@@ -58,9 +59,11 @@ void TCPServer::acceptThread() {
             platform::Endpoint peer;
             if (auto socket = listener_.accept(peer, kAcceptTimeout)) admit(std::move(socket), peer);
             freeFinishedConnections();
+            if (roomMade_ > 0) reportRoomMade(false);
         });
     }
     const MachineGuard guard;
+    reportRoomMade(true);
     accepting_ = false;
     machine::notify();
 }
@@ -68,16 +71,32 @@ void TCPServer::acceptThread() {
 void TCPServer::admit(platform::Socket socket, platform::Endpoint peer) {
     const MachineGuard guard;
     if (!running_) return;
-    if (std::ranges::count(clients_, false, &ComputerTCPClient::canSend) >= kMostWaitingForLogin) {
-        ZELK_WARNING(log(), Module::Global, "TCP Client[%s] refused, too many wait to log in", peer.toString().c_str());
-        return;
-    }
+    makeRoomToLogIn();
     auto client = std::make_unique<ComputerTCPClient>(*this, std::move(socket), peer, password_);
     if (sendBufferSize_ > 0) client->setSendBuffer(sendBufferSize_);
     if (noDelay_) client->setNoDelay(true);
     // Its thread needs the lock to do anything, so a client is listed before it can leave.
     client->start();
     addClient(*connections_.emplace_back(std::move(client)));
+}
+
+void TCPServer::makeRoomToLogIn() {
+    // A client that logs in at once is among the newest: it gets in however many others wait, unless 64 more come
+    // before its login does.
+    const auto waiting = [](const ComputerTCPClient* client) { return client->isOpen() && !client->canSend(); };
+    if (std::ranges::count_if(clients_, waiting) < kMostWaitingForLogin) return;
+    (*std::ranges::find_if(clients_, waiting))->close();
+    ++roomMade_;
+    reportRoomMade(false);
+}
+
+void TCPServer::reportRoomMade(bool last) {
+    const MachineGuard guard;
+    const auto now = std::chrono::steady_clock::now();
+    if (roomMade_ == 0 || (!last && now < lastRoomReport_ + kReportInterval)) return;
+    ZELK_WARNING(log(), Module::Global, "Too many wait to log in: closed the oldest %d", roomMade_.load());
+    roomMade_ = 0;
+    lastRoomReport_ = now;
 }
 
 void TCPServer::addClient(ComputerTCPClient& client) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -63,6 +64,10 @@ private:
 
     void acceptThread();
     void admit(platform::Socket socket, platform::Endpoint peer);
+    /// Closes the oldest connection that waits to log in while as many wait as may.
+    void makeRoomToLogIn();
+    /// A warning for the connections closed to make room, at most one a second unless it is the last.
+    void reportRoomMade(bool last);
     void addClient(ComputerTCPClient& client);
     void freeFinishedConnections();
     std::vector<std::string> getClientNames() const;
@@ -79,6 +84,8 @@ private:
     std::thread acceptThread_;
     std::atomic<bool> running_ = false;
     bool accepting_ = false;
+    std::atomic<int> roomMade_ = 0;  ///< connections closed since the last warning of them
+    std::chrono::steady_clock::time_point lastRoomReport_ = std::chrono::steady_clock::time_point::min();
 
     std::vector<std::unique_ptr<ComputerTCPClient>> connections_;  ///< until their threads have ended
     std::vector<ComputerTCPClient*> clients_;                      ///< those still connected, oldest first

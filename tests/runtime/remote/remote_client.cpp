@@ -2,13 +2,17 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace zelk::test {
 
@@ -61,14 +65,29 @@ RemoteClient::RemoteClient(int port, std::string password)
     setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     const sockaddr_in address = loopback(port);
-    if (connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // A signal such as libFuzzer's timer may break into the wait, while the connection goes on being made.
+    for (int result = connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address); result != 0;
+         result = connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address)) {
+        if (errno == EISCONN) break;
+        if (errno == EINTR || errno == EALREADY) {
+            pollfd request{socket_, POLLOUT, 0};
+            poll(&request, 1, 1000);
+            continue;
+        }
+        const int error = errno;
         close(socket_);
-        throw std::runtime_error("cannot connect");
+        throw std::runtime_error(std::string("cannot connect: ") + std::strerror(error));
     }
 }
 
 RemoteClient::~RemoteClient() {
-    close(socket_);
+    if (socket_ >= 0) close(socket_);
+}
+
+void RemoteClient::reset() {
+    const linger abort{1, 0};
+    setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    close(std::exchange(socket_, -1));
 }
 
 void RemoteClient::sendLogin(const std::string& name) {
@@ -98,9 +117,27 @@ Bytes RemoteClient::framed(const std::string& command, const Bytes& parameters) 
     return bytes;
 }
 
+Bytes RemoteClient::endedByTheServer(std::span<const uint8_t> stream) {
+    size_t end = 0;
+    while (stream.size() - end >= 4) {
+        const uint32_t length = bigEndian(stream.subspan(end, 4));
+        if (length > 199996) return {stream.begin(), stream.begin() + static_cast<ptrdiff_t>(end + 4)};
+        if (stream.size() - end - 4 < length) break;
+        end += 4 + length;
+    }
+    Bytes bytes(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(end));
+    std::ranges::copy(framed("??"), back_inserter(bytes));
+    return bytes;
+}
+
 void RemoteClient::sendRaw(Bytes bytes) {
     for (uint8_t& byte : bytes) byte ^= key_[sent_++ % key_.size()];
-    ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);  // a closed connection shows when reading
+    for (std::span rest(bytes); !rest.empty();) {
+        const ssize_t count = ::send(socket_, rest.data(), rest.size(), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;  // a closed connection shows when reading
+        rest = rest.subspan(count);
+    }
 }
 
 void RemoteClient::endSending() {
@@ -135,6 +172,19 @@ Bytes RemoteClient::await(const Bytes& start) {
         if (std::ranges::mismatch(start, *message).in1 == start.end()) return *message;
     }
     return {};
+}
+
+bool RemoteClient::isOpen() {
+    uint8_t byte = 0;
+    const ssize_t count = recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return count > 0 || (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+int RemoteClient::localPort() const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
 }
 
 int RemoteClient::awaitClose() {

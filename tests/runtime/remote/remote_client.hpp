@@ -18,6 +18,7 @@ class RemoteClient {
 public:
     /// Connects over loopback, or throws.
     RemoteClient(int port, std::string password);
+    /// Closes as a client normally does: when the server has not closed first, this end is left in TIME_WAIT.
     ~RemoteClient();
     RemoteClient(const RemoteClient&) = delete;
     RemoteClient& operator=(const RemoteClient&) = delete;
@@ -28,6 +29,11 @@ public:
     void sendLogin(const std::string& name);
 
     static Bytes framed(const std::string& command, const Bytes& parameters = {});
+    /// The stream's whole messages and then a command that the server does not know, on which it closes the
+    /// connection of a client that has logged in. A message that the stream cuts short would never be carried out, as
+    /// the stream ends there; a length that can never fit ends the connection, and the stream with it. When the server
+    /// has closed, reset() leaves nothing behind.
+    static Bytes endedByTheServer(std::span<const uint8_t> stream);
     void send(const std::string& command, const Bytes& parameters = {}) { sendRaw(framed(command, parameters)); }
     /// Scrambles the bytes, but adds no length.
     void sendRaw(Bytes bytes);
@@ -38,6 +44,12 @@ public:
     std::optional<Bytes> next();
     /// The next message that begins with these bytes; empty when none comes.
     Bytes await(const Bytes& start);
+    /// Whether the server has not closed the connection; it waits for nothing and takes no message.
+    bool isOpen();
+    /// This end's port, which the server's log shows.
+    int localPort() const;
+    /// Closes at once with a reset, which leaves neither end in TIME_WAIT. Nothing may be called afterwards.
+    void reset();
     /// Reads until the server closes the connection, and gives the number of messages that came first.
     int awaitClose();
 

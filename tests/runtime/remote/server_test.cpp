@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "runtime/images.hpp"
 #include "runtime/remote/served_machine.hpp"
@@ -148,6 +150,62 @@ TEST_F(Remote, KeyAndDeltaFramesRebuildTheMachinesPicture) {
     while (!picture.wasKeyFrame) ASSERT_TRUE(nextFrame());
     clock.setNTSC(computer, {&drive}, true);
     for (int whole = 0; whole < 2;) whole += nextFrame() && picture.height == 263;
+}
+
+/// Tells when the processor has stopped.
+struct Stops final : ICallback {
+    void debug(uint64_t, DebugState state, int, int, int, const std::string&, const std::string&) override {
+        if (state == DBG_BREAK) ++count;
+    }
+    std::atomic<int> count = 0;
+};
+
+TEST_F(Remote, AllClientsShareTheFrameNumbersThatTheFirstStarted) {
+    Stops stops;
+    computer.setCallback(&stops);
+    const struct Unset {
+        Computer& computer;
+        ~Unset() { computer.setRenderer(nullptr); }
+    } unset{computer};
+    // While it stands, no frame is made and so none is counted.
+    const auto pause = [&] {
+        const int before = stops.count;
+        computer.pause();
+        ASSERT_TRUE(eventually([&] { return stops.count > before; }));
+    };
+    open();
+    std::map<const RemoteClient*, RemotePicture> pictures;
+    const auto nextNumber = [&](RemoteClient& client) {
+        pictures[&client].apply(client.await({1}));
+        return pictures[&client].number;
+    };
+    pause();
+    auto ann = join("ann");
+    computer.run();
+    EXPECT_EQ(nextNumber(*ann), 0U);
+    uint32_t number = 0;
+    while (number < 5) number = nextNumber(*ann);
+
+    auto bob = join("bob");
+    const uint32_t joined = nextNumber(*bob);
+    EXPECT_GT(joined, number);
+    while (number < joined) number = nextNumber(*ann);
+    EXPECT_EQ(number, joined);
+    EXPECT_EQ(nextNumber(*bob), joined + 1);
+    EXPECT_EQ(nextNumber(*ann), joined + 1);
+
+    ann.reset();
+    bob.reset();
+    ASSERT_TRUE(eventually([&] {
+        const std::string text = log();
+        int gone = 0;
+        for (size_t at = text.find("is Offline"); at != std::string::npos; at = text.find("is Offline", at + 1)) ++gone;
+        return gone == 2;
+    }));
+    pause();
+    const auto carl = join("carl");
+    computer.run();
+    EXPECT_EQ(nextNumber(*carl), 0U);
 }
 
 TEST_F(Remote, AToneIsHeardUntilTheClientSwitchesItsSoundOff) {
@@ -339,7 +397,7 @@ TEST_F(Remote, BadClientsAreClosedAndTheMachineRunsOn) {
     EXPECT_TRUE(machineRuns());
 }
 
-TEST_F(Remote, OnlySoManyWaitForALoginAndNotForEver) {
+TEST_F(Remote, NoConnectionWaitsForALoginForEver) {
     open();
     const auto member = join();
     auto reading = std::async(std::launch::async, [&] { return member->await({2}); });
@@ -353,12 +411,160 @@ TEST_F(Remote, OnlySoManyWaitForALoginAndNotForEver) {
             return static_cast<size_t>(std::ranges::count(text, '\n')) >= 3 + count;
         }));
     }
-    EXPECT_FALSE(RemoteClient(port, kPassword).logIn("late"));
 
     for (const auto& client : waiting) EXPECT_EQ(client->awaitClose(), 0);
     member->send("RM", {0, 0, 0});
     EXPECT_FALSE(reading.get().empty());
     EXPECT_TRUE(eventually([&] { return RemoteClient(port, kPassword).logIn("later"); }));
+}
+
+/// The lines of the log, and when each came.
+struct LogLines final : ICallback {
+    using Time = std::chrono::steady_clock;
+    struct Line {
+        Time::time_point time;
+        char level;
+        std::string text;
+    };
+
+    void trace(uint64_t, signed char level, const std::string&, const std::string&, int, int,
+               const std::string& message) override {
+        const std::lock_guard lock(mutex);
+        lines.push_back({Time::now(), static_cast<char>(level), message});
+    }
+
+    std::vector<Line> taken(char level) {
+        const std::lock_guard lock(mutex);
+        std::vector<Line> chosen;
+        std::ranges::copy_if(lines, back_inserter(chosen), [level](const Line& line) { return line.level == level; });
+        return chosen;
+    }
+
+    bool mention(const std::string& text) {
+        const std::lock_guard lock(mutex);
+        return std::ranges::any_of(lines, [&](const Line& line) { return line.text.find(text) != std::string::npos; });
+    }
+
+    std::mutex mutex;
+    std::vector<Line> lines;
+};
+
+struct Crowded : Remote {
+    void SetUp() override {
+        computer.setCallback(&lines);
+        open();
+    }
+    void TearDown() override {
+        server.close();
+        computer.setRenderer(nullptr);
+    }
+
+    /// Connections that never log in. The queue of those not yet accepted is short, and one that finds it full waits
+    /// a second, so they come a few at a time: the next ones when the server has logged the last.
+    void openSilently(size_t count) {
+        for (size_t i = 1; i <= count; ++i) {
+            silent.push_back(std::make_unique<RemoteClient>(port, kPassword));
+            const std::string peer = "[127.0.0.1:" + std::to_string(silent.back()->localPort()) + "]";
+            if (i % 4 == 0) {
+                ASSERT_TRUE(eventually([&] { return lines.mention(peer); }));
+            }
+        }
+    }
+
+    LogLines lines;
+    std::vector<std::unique_ptr<RemoteClient>> silent;
+};
+
+TEST_F(Crowded, SilentConnectionsKeepNoClientThatLogsInOut) {
+    const auto start = std::chrono::steady_clock::now();
+    openSilently(100);
+
+    std::vector<std::future<bool>> logins;
+    for (int i = 0; i < 5; ++i) {
+        logins.push_back(std::async(std::launch::async, [this, i] {
+            RemoteClient client(port, kPassword);
+            if (!client.logIn("client " + std::to_string(i))) return false;
+            peek(client, 0);  // it goes on being served
+            return true;
+        }));
+    }
+    for (auto& login : logins) EXPECT_TRUE(login.get());
+
+    // Those that had waited longest made room: the 36 past 64, and one for each login that came while 64 waited.
+    for (size_t i = 0; i < 36; ++i) EXPECT_EQ(silent[i]->awaitClose(), 0) << i;
+    if (std::chrono::steady_clock::now() < start + std::chrono::seconds(9)) {  // before the time to log in is up
+        EXPECT_TRUE(std::ranges::all_of(std::span(silent).subspan(41), &RemoteClient::isOpen));
+    }
+}
+
+TEST_F(Crowded, MakingRoomIsWarnedOfOnceASecondWithACount) {
+    const auto start = LogLines::Time::now();
+    openSilently(100);
+
+    int closed = 0;
+    ASSERT_TRUE(eventually([&] {
+        closed = 0;
+        for (const auto& line : lines.taken('W')) {
+            int count = 0;
+            if (std::sscanf(line.text.c_str(), "Too many wait to log in: closed the oldest %d", &count) == 1)
+                closed += count;
+        }
+        return closed >= 36;
+    })) << closed;
+    const auto warnings = lines.taken('W');
+    const double seconds = std::chrono::duration<double>(warnings.back().time - start).count();
+    EXPECT_EQ(closed, 36);
+    EXPECT_LE(warnings.size(), 1 + static_cast<size_t>(seconds)) << warnings.back().text;
+    for (const auto& client : std::span(silent).first(36)) EXPECT_EQ(client->awaitClose(), 0);
+}
+
+/// The sockets of this machine on a loopback port that are in TIME_WAIT, on either end.
+int timeWaitingOn(int port) {
+    std::istringstream table(readText("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, local, remote, state;
+        fields >> number >> local >> remote >> state;
+        const auto portOf = [](const std::string& address) {
+            return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+        };
+        count += state == "06" && (portOf(local) == port || portOf(remote) == port);
+    }
+    return count;
+}
+
+size_t openFiles() {
+    const auto files = std::filesystem::directory_iterator("/proc/self/fd");
+    return std::distance(begin(files), end(files));
+}
+
+TEST_F(Remote, AClientThatTheServerClosesAndThatResetsLeavesNoSocketBehind) {
+    open();
+    const size_t files = openFiles();
+
+    const Bytes read = RemoteClient::framed("RM", {0, 0xD0, 0x12});
+    for (const Bytes& stream : {read, Bytes{read.begin(), read.end() - 1}, Bytes{0x80, 0, 0, 0}}) {
+        for (int i = 0; i < 10; ++i) {
+            const auto client = join();
+            client->sendRaw(RemoteClient::endedByTheServer(stream));
+            if (stream == read) {
+                EXPECT_FALSE(client->await({2, 0, 0xD0}).empty());
+            }
+            client->awaitClose();
+            client->reset();
+        }
+    }
+    EXPECT_EQ(timeWaitingOn(port), 0);
+    // Each connection of the server is freed soon after its thread has ended.
+    EXPECT_TRUE(eventually([&] { return openFiles() <= files; })) << openFiles() << " files, not " << files;
+
+    const auto client = join();  // one that ends its stream first, as most clients do, stays in TIME_WAIT
+    client->endSending();
+    client->awaitClose();
+    EXPECT_EQ(timeWaitingOn(port), 1);
 }
 
 TEST_F(Remote, AClientThatStopsReadingIsClosed) {
