@@ -50,7 +50,7 @@ void MOS6502::crossBoundary() {
         if (core_.triggerReset) [[unlikely]] {
             executeReset();
         } else if (core_.nmi.isDue(core_.cycle)) [[unlikely]] {
-            core_.nmi.sources = 0;  // it is the edge that counts
+            core_.nmi.drop(~0U, core_.clocks);  // it is the edge that counts
             startInterrupt(kNmiRow, "NMI");
         } else if (core_.irq.isDue(core_.cycle) && !core_.flagI) [[unlikely]] {
             startInterrupt(kIrqRow, "IRQ");
@@ -160,7 +160,7 @@ void MOS6502::getRegisters(uint32_t* a, uint32_t* x, uint32_t* y, uint32_t* s, u
 
 void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
     const bool isNew = !(core_.irq.sources & sourceMask);
-    core_.irq.raise(sourceMask, core_.cycle);
+    core_.irq.raise(sourceMask, core_.cycle, core_.clocks);
     if (isNew) {
         ZELK_INFO(trace(), Module::Cpu, "IRQ set by[%s] to IRQ-Cycle[%d]", sourceName,
                   static_cast<int>(core_.irq.stamp));
@@ -169,17 +169,17 @@ void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
 
 void MOS6502::clearIRQ(uint32_t sourceMask, const char* sourceName) {
     if (core_.irq.sources & sourceMask) ZELK_INFO(trace(), Module::Cpu, "IRQ cleared by[%s]", sourceName);
-    core_.irq.sources &= ~sourceMask;
+    core_.irq.drop(sourceMask, core_.clocks);
 }
 
 void MOS6502::setNMI(uint32_t sourceMask, const char* sourceName) {
     if (!sourceMask) return;
-    core_.nmi.raise(sourceMask, core_.cycle);
+    core_.nmi.raise(sourceMask, core_.cycle, core_.clocks);
     ZELK_INFO(trace(), Module::Cpu, "NMI set by[%s]", sourceName);
 }
 
 void MOS6502::clearNMI(uint32_t sourceMask, const char* sourceName) {
-    core_.nmi.sources &= ~sourceMask;
+    core_.nmi.drop(sourceMask, core_.clocks);
     if (!core_.nmi.sources) ZELK_INFO(trace(), Module::Cpu, "NMI cleared by[%s]", sourceName);
 }
 
@@ -206,6 +206,8 @@ void MOS6502::describeState(StateArchive& state) {
     state.field("FlagC", core_.flagC);
     state.field("FlagV", core_.flagV);
     state.field("FlagD", core_.flagD);
+    core_.nmi.settle(core_.clocks);
+    core_.irq.settle(core_.clocks);
     state.signedField("TriggerNMI", core_.nmi.sources);
     state.field("TriggerNMICount", core_.nmi.count, kCount);
     state.signedField("TriggerIRQ", core_.irq.sources);

@@ -34,10 +34,7 @@ public:
     /// One machine cycle. While the processor is stopped in the debugger, this does not return.
     void clock(uint32_t cycle) {
         core_.cycle = cycle;
-        if (core_.irq.sources | core_.nmi.sources) [[unlikely]] {
-            core_.irq.countDown();
-            core_.nmi.countDown();
-        }
+        ++core_.clocks;
         if (core_.nextOpIndex) {
             microOpTable[core_.opCode][core_.nextOpIndex](core_);
         } else if (core_.ready) {

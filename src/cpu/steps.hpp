@@ -237,7 +237,7 @@ void enterHandler(CpuCore& c, uint8_t high) {
     takeHighAndJump(c, high);
     c.markInstruction();
     c.flagI = true;
-    if (IsNmi) c.nmi.sources = 0;
+    if (IsNmi) c.nmi.drop(~0U, c.clocks);
     ZELK_VERBOSE(*c.trace, Module::Cpu, "Execute %s Done A:%02X X:%02X Y:%02X S:%02X", IsNmi ? "NMI" : "IRQ", c.a, c.x,
                  c.y, c.s);
 }
