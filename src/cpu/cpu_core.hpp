@@ -60,6 +60,11 @@ struct InterruptInput {
     uint32_t countedAt = 0;
 };
 
+struct CpuCore;
+
+/// One cycle of an instruction. It leaves in `nextStep` which step comes next.
+using MicroOp = void (*)(CpuCore&);
+
 /// All that the micro-operations work on. Every field is as narrow as its hardware, so addresses wrap by themselves.
 struct CpuCore {
     static constexpr uint16_t kStackPage = 0x0100;
@@ -100,8 +105,15 @@ struct CpuCore {
     Databus* bus = nullptr;
     TraceContext* trace = nullptr;
 
-    uint32_t opCode = 0;       ///< the row of the micro-operation table that is being run
-    uint32_t nextOpIndex = 0;  ///< its next step; 0 at an instruction boundary
+    /// The step of that row that comes next, as a saved state has it: 0 at an instruction boundary.
+    uint32_t nextOpIndex() const;
+    /// Goes on at that step of a row; 0 makes the next cycle a boundary.
+    void setPosition(uint32_t row, uint32_t index);
+    /// Goes on in another row, at the step that comes next in this one.
+    void switchRow(uint32_t row);
+
+    uint32_t opCode = 0;                ///< the row of the micro-operation table that is being run
+    const MicroOp* nextStep = nullptr;  ///< its next step, in the table; null at an instruction boundary
     uint32_t cycle = 0;
     uint32_t clocks = 0;  ///< the cycles clocked so far, by which the interrupt inputs count; it wraps
     bool ready = true;    ///< the RDY input

@@ -9,7 +9,8 @@ void MOS6502::clear() {
     core_.nmiVector = CpuCore::kNmiVector;
     core_.resetVector = CpuCore::kResetVector;
     core_.irqVector = CpuCore::kIrqVector;
-    core_.cycle = core_.opCode = core_.nextOpIndex = 0;
+    core_.cycle = 0;
+    core_.setPosition(0, 0);
     core_.pageCrossed = false;
     core_.a = core_.x = core_.y = core_.s = 0;
     core_.setStatus(0);
@@ -40,7 +41,7 @@ inline void MOS6502::startInstruction() {
         trace().isOn(Module::Cpu, TraceLevel::Info)) [[unlikely]] {
         startWatchedInstruction();
     } else {
-        core_.nextOpIndex = 1;
+        core_.setPosition(opcode, 1);
     }
 }
 
@@ -81,8 +82,14 @@ uint16_t MOS6502::readAbs16(uint16_t address) {
 
 void MOS6502::startInterrupt(uint32_t row, const char* name) {
     if (trace().isScreenTraceOn()) trace().setOperationText(name);
+    startRow(row);
+}
+
+/// Runs step 0 of a row, which shares its cycle with the boundary.
+void MOS6502::startRow(uint32_t row) {
     core_.opCode = row;
-    microOpTable[row][0](core_);
+    core_.nextStep = microOpTable[row].data();
+    (*core_.nextStep)(core_);
 }
 
 void MOS6502::startWatchedInstruction() {
@@ -92,13 +99,12 @@ void MOS6502::startWatchedInstruction() {
     if (trace().isPaused()) stopInDebugger(opcode);
     if (restarted_) return;
 
-    const MicroOp first = microOpTable[opcode][0];
-    if (!first) {
-        core_.nextOpIndex = 1;
+    if (!microOpTable[opcode][0]) {
+        core_.setPosition(opcode, 1);
         return;
     }
     try {
-        first(core_);
+        startRow(opcode);
     } catch (...) {
         ZELK_ERROR(trace(), Module::Cpu, "Failed to execute[%s]", formatTraceLine(core_.opCodePc, opcode).text());
     }
@@ -229,7 +235,7 @@ void MOS6502::describeState(StateArchive& state) {
 /// The two keys are valid only as a pair. Where they name no step, the processor goes on at a boundary.
 void MOS6502::describePosition(StateArchive& state) {
     int64_t row = core_.opCode;
-    int64_t step = core_.nextOpIndex;
+    int64_t step = core_.nextOpIndex();
     state.field("OpCode", row);
     state.field("NextOpIndex", step);
     if (!state.isLoading()) return;
@@ -237,8 +243,7 @@ void MOS6502::describePosition(StateArchive& state) {
     const bool isRow = row >= 0 && row < kMicroOpRows;
     const bool isStep = isRow && (step == 0 || (step > 0 && step < kMicroOpSteps && microOpTable[row][step]));
     if (!isStep) state.reject("NextOpIndex", "opcode " + std::to_string(row) + " has no step " + std::to_string(step));
-    if (isRow) core_.opCode = row;
-    core_.nextOpIndex = isStep ? step : 0;
+    core_.setPosition(isRow ? row : core_.opCode, isStep ? step : 0);
     restarted_ = true;
 }
 

@@ -301,12 +301,12 @@ TEST_F(Processor, AStateSavedAtAnyCycleResumesToTheSameEnd) {
             std::construct_at(&resumed.cpu, &resumed, &resumed.bus, &resumed.trace);
             ASSERT_TRUE(resumed.cpu.loadState(&state));
             drive(resumed);
-        } while (resumed.core.nextOpIndex);
+        } while (resumed.core.nextOpIndex());
         while (cycle != resumed.cycle) drive(*this);
 
         const auto summary = [](const CpuCore& c) {
-            return std::tuple(c.pc, c.a, c.x, c.y, c.s, c.status(), c.nextOpIndex, c.ready, c.irq.sources, c.irq.stamp,
-                              c.nmi.sources, c.nmi.stamp);
+            return std::tuple(c.pc, c.a, c.x, c.y, c.s, c.status(), c.nextOpIndex(), c.ready, c.irq.sources,
+                              c.irq.stamp, c.nmi.sources, c.nmi.stamp);
         };
         ASSERT_EQ(summary(resumed.core), summary(core)) << round;
         ASSERT_TRUE(std::ranges::equal(resumed.ram.cells(), ram.cells())) << round;
