@@ -32,13 +32,15 @@ void MOS6502::reset(bool hard) {
 
 // The instruction boundary
 
+/// Unless the trace context watches boundaries, nothing here traces or stops. It is looked at again after the fetch,
+/// which may trip a breakpoint.
 inline void MOS6502::startInstruction() {
-    trace().onOperation(core_.pc, core_.a, core_.x, core_.y, core_.s);
+    if (trace().watchesBoundaries()) [[unlikely]] {
+        trace().onOperation(core_.pc, core_.a, core_.x, core_.y, core_.s);
+    }
     const uint8_t opcode = core_.fetch();
     core_.opCode = opcode;
-    // Whenever the verbose or debug lines are on, so are the info lines.
-    if (microOpTable[opcode][0] || trace().isPaused() || trace().isScreenTraceOn() ||
-        trace().isOn(Module::Cpu, TraceLevel::Info)) [[unlikely]] {
+    if (microOpTable[opcode][0] || trace().watchesBoundaries()) [[unlikely]] {
         startWatchedInstruction();
     } else {
         core_.setPosition(opcode, 1);
