@@ -50,12 +50,15 @@ inline void MOS6502::startInstruction() {
 void MOS6502::crossBoundary() {
     core_.markInstruction();
     try {
-        if (core_.triggerReset) [[unlikely]] {
+        // Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
+        if ((core_.nmi.sources | core_.irq.sources | core_.triggerReset) == 0) [[likely]] {
+            startInstruction();
+        } else if (core_.triggerReset) {
             executeReset();
-        } else if (core_.nmi.isDue(core_.cycle)) [[unlikely]] {
+        } else if (core_.nmi.isDue(core_.cycle)) {
             core_.nmi.drop(~0U, core_.clocks);  // it is the edge that counts
             startInterrupt(kNmiRow, "NMI");
-        } else if (core_.irq.isDue(core_.cycle) && !core_.flagI) [[unlikely]] {
+        } else if (core_.irq.isDue(core_.cycle) && !core_.flagI) {
             startInterrupt(kIrqRow, "IRQ");
         } else {
             startInstruction();
