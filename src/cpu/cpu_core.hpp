@@ -18,21 +18,37 @@ enum StatusBit : uint8_t {
 };
 
 /// One of the two interrupt inputs.
+///
+/// Its count goes down by one in each cycle that starts with a source pending, until it reaches 0. Nothing but a
+/// saved state reads it, so it is not counted cycle by cycle: it is worked out from the cycles clocked since it was
+/// last set. The rule that keeps this exact: whatever takes the last source away, or reads or loads the count, first
+/// settles it (drop() and settle() do).
 struct InterruptInput {
     static constexpr int kCountStart = 3;
     static constexpr uint32_t kRecognitionCycles = 2;
     static constexpr uint32_t kFurthestStamp = 256;
 
-    /// The first source to arrive starts the time that the processor takes to notice.
-    void raise(uint32_t mask, uint32_t cycle) {
+    /// The first source to arrive starts the time that the processor takes to notice. `clocks` is CpuCore::clocks.
+    void raise(uint32_t mask, uint32_t cycle, uint32_t clocks) {
         if (!sources) {
             count = kCountStart;
+            countedAt = clocks;
             stamp = cycle + kRecognitionCycles;
         }
         sources |= mask;
     }
-    void countDown() {
-        if (sources && count > 0) --count;
+    /// Takes sources away. Once none is left, the count stays where it is.
+    void drop(uint32_t mask, uint32_t clocks) {
+        if (sources && !(sources & ~mask)) settle(clocks);
+        sources &= ~mask;
+    }
+    /// Brings the count up to `clocks`.
+    void settle(uint32_t clocks) {
+        if (sources) {
+            const uint32_t passed = clocks - countedAt;
+            count = passed < static_cast<uint32_t>(count) ? count - static_cast<int>(passed) : 0;
+        }
+        countedAt = clocks;
     }
     /// The comparison survives the wrap of the cycle number. A stamp is never more than a few cycles ahead; one that
     /// seems to be is from before the clock started again at 0, and must not hold the interrupt back for minutes.
@@ -40,8 +56,14 @@ struct InterruptInput {
 
     uint32_t sources = 0;  ///< a bit for each source that is pending
     uint32_t stamp = 0;    ///< the last cycle in which they are not yet noticed
-    int count = 0;         ///< part of a saved state; nothing depends on it
+    int count = 0;         ///< as it was at `countedAt`; part of a saved state, and nothing depends on it
+    uint32_t countedAt = 0;
 };
+
+struct CpuCore;
+
+/// One cycle of an instruction. It leaves in `nextStep` which step comes next.
+using MicroOp = void (*)(CpuCore&);
 
 /// All that the micro-operations work on. Every field is as narrow as its hardware, so addresses wrap by themselves.
 struct CpuCore {
@@ -83,10 +105,18 @@ struct CpuCore {
     Databus* bus = nullptr;
     TraceContext* trace = nullptr;
 
-    uint32_t opCode = 0;       ///< the row of the micro-operation table that is being run
-    uint32_t nextOpIndex = 0;  ///< its next step; 0 at an instruction boundary
+    /// The step of that row that comes next, as a saved state has it: 0 at an instruction boundary.
+    uint32_t nextOpIndex() const;
+    /// Goes on at that step of a row; 0 makes the next cycle a boundary.
+    void setPosition(uint32_t row, uint32_t index);
+    /// Goes on in another row, at the step that comes next in this one.
+    void switchRow(uint32_t row);
+
+    uint32_t opCode = 0;                ///< the row of the micro-operation table that is being run
+    const MicroOp* nextStep = nullptr;  ///< its next step, in the table; null at an instruction boundary
     uint32_t cycle = 0;
-    bool ready = true;  ///< the RDY input
+    uint32_t clocks = 0;  ///< the cycles clocked so far, by which the interrupt inputs count; it wraps
+    bool ready = true;    ///< the RDY input
 
     uint16_t pc = 0;
     uint16_t opCodePc = 0;

@@ -9,7 +9,8 @@ void MOS6502::clear() {
     core_.nmiVector = CpuCore::kNmiVector;
     core_.resetVector = CpuCore::kResetVector;
     core_.irqVector = CpuCore::kIrqVector;
-    core_.cycle = core_.opCode = core_.nextOpIndex = 0;
+    core_.cycle = 0;
+    core_.setPosition(0, 0);
     core_.pageCrossed = false;
     core_.a = core_.x = core_.y = core_.s = 0;
     core_.setStatus(0);
@@ -31,28 +32,33 @@ void MOS6502::reset(bool hard) {
 
 // The instruction boundary
 
+/// Unless the trace context watches boundaries, nothing here traces or stops. It is looked at again after the fetch,
+/// which may trip a breakpoint.
 inline void MOS6502::startInstruction() {
-    trace().onOperation(core_.pc, core_.a, core_.x, core_.y, core_.s);
+    if (trace().watchesBoundaries()) [[unlikely]] {
+        trace().onOperation(core_.pc, core_.a, core_.x, core_.y, core_.s);
+    }
     const uint8_t opcode = core_.fetch();
     core_.opCode = opcode;
-    // Whenever the verbose or debug lines are on, so are the info lines.
-    if (microOpTable[opcode][0] || trace().isPaused() || trace().isScreenTraceOn() ||
-        trace().isOn(Module::Cpu, TraceLevel::Info)) [[unlikely]] {
+    if (microOpTable[opcode][0] || trace().watchesBoundaries()) [[unlikely]] {
         startWatchedInstruction();
     } else {
-        core_.nextOpIndex = 1;
+        core_.setPosition(opcode, 1);
     }
 }
 
 void MOS6502::crossBoundary() {
     core_.markInstruction();
     try {
-        if (core_.triggerReset) [[unlikely]] {
+        // Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
+        if ((core_.nmi.sources | core_.irq.sources | core_.triggerReset) == 0) [[likely]] {
+            startInstruction();
+        } else if (core_.triggerReset) {
             executeReset();
-        } else if (core_.nmi.isDue(core_.cycle)) [[unlikely]] {
-            core_.nmi.sources = 0;  // it is the edge that counts
+        } else if (core_.nmi.isDue(core_.cycle)) {
+            core_.nmi.drop(~0U, core_.clocks);  // it is the edge that counts
             startInterrupt(kNmiRow, "NMI");
-        } else if (core_.irq.isDue(core_.cycle) && !core_.flagI) [[unlikely]] {
+        } else if (core_.irq.isDue(core_.cycle) && !core_.flagI) {
             startInterrupt(kIrqRow, "IRQ");
         } else {
             startInstruction();
@@ -81,8 +87,14 @@ uint16_t MOS6502::readAbs16(uint16_t address) {
 
 void MOS6502::startInterrupt(uint32_t row, const char* name) {
     if (trace().isScreenTraceOn()) trace().setOperationText(name);
+    startRow(row);
+}
+
+/// Runs step 0 of a row, which shares its cycle with the boundary.
+void MOS6502::startRow(uint32_t row) {
     core_.opCode = row;
-    microOpTable[row][0](core_);
+    core_.nextStep = microOpTable[row].data();
+    (*core_.nextStep)(core_);
 }
 
 void MOS6502::startWatchedInstruction() {
@@ -92,13 +104,12 @@ void MOS6502::startWatchedInstruction() {
     if (trace().isPaused()) stopInDebugger(opcode);
     if (restarted_) return;
 
-    const MicroOp first = microOpTable[opcode][0];
-    if (!first) {
-        core_.nextOpIndex = 1;
+    if (!microOpTable[opcode][0]) {
+        core_.setPosition(opcode, 1);
         return;
     }
     try {
-        first(core_);
+        startRow(opcode);
     } catch (...) {
         ZELK_ERROR(trace(), Module::Cpu, "Failed to execute[%s]", formatTraceLine(core_.opCodePc, opcode).text());
     }
@@ -160,7 +171,7 @@ void MOS6502::getRegisters(uint32_t* a, uint32_t* x, uint32_t* y, uint32_t* s, u
 
 void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
     const bool isNew = !(core_.irq.sources & sourceMask);
-    core_.irq.raise(sourceMask, core_.cycle);
+    core_.irq.raise(sourceMask, core_.cycle, core_.clocks);
     if (isNew) {
         ZELK_INFO(trace(), Module::Cpu, "IRQ set by[%s] to IRQ-Cycle[%d]", sourceName,
                   static_cast<int>(core_.irq.stamp));
@@ -169,17 +180,17 @@ void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
 
 void MOS6502::clearIRQ(uint32_t sourceMask, const char* sourceName) {
     if (core_.irq.sources & sourceMask) ZELK_INFO(trace(), Module::Cpu, "IRQ cleared by[%s]", sourceName);
-    core_.irq.sources &= ~sourceMask;
+    core_.irq.drop(sourceMask, core_.clocks);
 }
 
 void MOS6502::setNMI(uint32_t sourceMask, const char* sourceName) {
     if (!sourceMask) return;
-    core_.nmi.raise(sourceMask, core_.cycle);
+    core_.nmi.raise(sourceMask, core_.cycle, core_.clocks);
     ZELK_INFO(trace(), Module::Cpu, "NMI set by[%s]", sourceName);
 }
 
 void MOS6502::clearNMI(uint32_t sourceMask, const char* sourceName) {
-    core_.nmi.sources &= ~sourceMask;
+    core_.nmi.drop(sourceMask, core_.clocks);
     if (!core_.nmi.sources) ZELK_INFO(trace(), Module::Cpu, "NMI cleared by[%s]", sourceName);
 }
 
@@ -206,6 +217,8 @@ void MOS6502::describeState(StateArchive& state) {
     state.field("FlagC", core_.flagC);
     state.field("FlagV", core_.flagV);
     state.field("FlagD", core_.flagD);
+    core_.nmi.settle(core_.clocks);
+    core_.irq.settle(core_.clocks);
     state.signedField("TriggerNMI", core_.nmi.sources);
     state.field("TriggerNMICount", core_.nmi.count, kCount);
     state.signedField("TriggerIRQ", core_.irq.sources);
@@ -227,7 +240,7 @@ void MOS6502::describeState(StateArchive& state) {
 /// The two keys are valid only as a pair. Where they name no step, the processor goes on at a boundary.
 void MOS6502::describePosition(StateArchive& state) {
     int64_t row = core_.opCode;
-    int64_t step = core_.nextOpIndex;
+    int64_t step = core_.nextOpIndex();
     state.field("OpCode", row);
     state.field("NextOpIndex", step);
     if (!state.isLoading()) return;
@@ -235,8 +248,7 @@ void MOS6502::describePosition(StateArchive& state) {
     const bool isRow = row >= 0 && row < kMicroOpRows;
     const bool isStep = isRow && (step == 0 || (step > 0 && step < kMicroOpSteps && microOpTable[row][step]));
     if (!isStep) state.reject("NextOpIndex", "opcode " + std::to_string(row) + " has no step " + std::to_string(step));
-    if (isRow) core_.opCode = row;
-    core_.nextOpIndex = isStep ? step : 0;
+    core_.setPosition(isRow ? row : core_.opCode, isStep ? step : 0);
     restarted_ = true;
 }
 

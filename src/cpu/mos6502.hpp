@@ -29,17 +29,14 @@ public:
     void reset(bool hard);
     void triggerReset() { core_.triggerReset = true; }
     /// Makes the next cycle an instruction boundary.
-    void abortInstruction() { core_.nextOpIndex = 0; }
+    void abortInstruction() { core_.nextStep = nullptr; }
 
     /// One machine cycle. While the processor is stopped in the debugger, this does not return.
     void clock(uint32_t cycle) {
         core_.cycle = cycle;
-        if (core_.irq.sources | core_.nmi.sources) [[unlikely]] {
-            core_.irq.countDown();
-            core_.nmi.countDown();
-        }
-        if (core_.nextOpIndex) {
-            microOpTable[core_.opCode][core_.nextOpIndex](core_);
+        ++core_.clocks;
+        if (core_.nextStep) {
+            (*core_.nextStep)(core_);
         } else if (core_.ready) {
             crossBoundary();
         }
@@ -88,6 +85,7 @@ private:
     void executeReset();
     uint16_t readAbs16(uint16_t address);
     void startInterrupt(uint32_t row, const char* name);
+    void startRow(uint32_t row);
     void startInstruction();
     void startWatchedInstruction();
     void traceInstruction(uint8_t opcode);

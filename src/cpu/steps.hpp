@@ -18,7 +18,7 @@ using Address = uint16_t (*)(const CpuCore&);
 template <Action Act>
 void always(CpuCore& c) {
     const Then then = Act(c);
-    c.nextOpIndex = then == Then::Done ? 0 : c.nextOpIndex + (then == Then::SkipOne ? 2 : 1);
+    c.nextStep = then == Then::Done ? nullptr : c.nextStep + (then == Then::SkipOne ? 2 : 1);
 }
 
 /// Any other cycle: it is put off for as long as RDY is low.
@@ -237,7 +237,7 @@ void enterHandler(CpuCore& c, uint8_t high) {
     takeHighAndJump(c, high);
     c.markInstruction();
     c.flagI = true;
-    if (IsNmi) c.nmi.sources = 0;
+    if (IsNmi) c.nmi.drop(~0U, c.clocks);
     ZELK_VERBOSE(*c.trace, Module::Cpu, "Execute %s Done A:%02X X:%02X Y:%02X S:%02X", IsNmi ? "NMI" : "IRQ", c.a, c.x,
                  c.y, c.s);
 }
@@ -254,7 +254,7 @@ inline Then pushBreakStatus(CpuCore& c) {
 
 /// An NMI that is pending by now takes the BRK over, however lately it came.
 inline Then readBreakVector(CpuCore& c) {
-    if (c.nmi.sources) c.opCode = kNmiRow;
+    if (c.nmi.sources) c.switchRow(kNmiRow);
     c.low = c.bus->read(c.nmi.sources ? c.nmiVector : c.irqVector);
     return Then::Next;
 }

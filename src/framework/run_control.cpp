@@ -6,6 +6,7 @@ void RunControl::setPaused(bool paused, const char* reason) {
     const MachineGuard guard;
     if (paused == paused_) return;
     paused_ = paused;
+    setBoundaryWatch(kPauseWatch, paused);
     pauseReason_ = reason ? reason : "";
     if (paused) {
         ZELK_INFO(log_, Module::Global, "PAUSED[%s] - waiting for Step", getPauseReason());
@@ -98,6 +99,8 @@ const char* RunControl::getText(const Texts& texts, int address) {
 void RunControl::updateWatches() {
     watchesOperations_ = executionBreakpoints_ > 0 || log_.isOn(Module::Cpu, TraceLevel::Verbose);
     watchesBus_ = memoryBreakpoints_ > 0 || log_.isOn(Module::Memory, TraceLevel::Debug);
+    // The processor traces each instruction from Info on; Verbose and Debug include it.
+    setBoundaryWatch(kTraceWatch, executionBreakpoints_ > 0 || log_.isOn(Module::Cpu, TraceLevel::Info));
 }
 
 void RunControl::setTablesOpen(bool open) {

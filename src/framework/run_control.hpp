@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,6 +60,10 @@ public:
 
     /// Whether a bus access could be traced or trip a breakpoint. Nearly always false, and then the only test.
     bool watchesBus() const { return watchesBus_; }
+    /// Whether an instruction boundary could be traced or stop: for an execution breakpoint, a pause, the screen
+    /// trace, or the processor's lines from Info down. Nearly always false, and then the only test. Whatever changes
+    /// one of these keeps it.
+    bool watchesBoundaries() const { return boundaryWatches_.load(std::memory_order_relaxed) != 0; }
 
 protected:
     explicit RunControl(TraceLog& log) : log_(log) {}
@@ -70,7 +75,20 @@ protected:
     void setTablesOpen(bool open);
 
 private:
+    friend class ScreenTrace;
+
     static constexpr int kAddresses = 0x10000;
+
+    /// The reasons for watchesBoundaries(). Each has its own bit, so that no two threads undo each other's change.
+    enum BoundaryWatch : uint8_t { kTraceWatch = 1, kPauseWatch = 2, kScreenWatch = 4 };
+    void setBoundaryWatch(BoundaryWatch watch, bool on) {
+        if (on) {
+            boundaryWatches_.fetch_or(watch, std::memory_order_relaxed);
+        } else {
+            boundaryWatches_.fetch_and(static_cast<uint8_t>(~watch), std::memory_order_relaxed);
+        }
+    }
+
     using Texts = std::unordered_map<int, String>;
 
     bool inTables(int address) const { return tablesOpen_ && address >= 0 && address < kAddresses; }
@@ -84,6 +102,7 @@ private:
     bool peeking_ = false;
     bool watchesOperations_ = false;
     bool watchesBus_ = false;
+    std::atomic<uint8_t> boundaryWatches_ = 0;
 
     bool stopped_ = false;   // the processor is inside waitForStep
     bool woken_ = false;     // and is to leave it

@@ -24,6 +24,7 @@ tagScreenBufferTrace* ScreenTrace::getScreenRecords() {
 void ScreenTrace::setScreenTrace(bool on) {
     if (on && !on_) std::fill_n(getScreenRecords(), kLines * kHalfCycles, tagScreenBufferTrace{});
     on_ = on;
+    runControl_.setBoundaryWatch(RunControl::kScreenWatch, on);
 }
 
 tagScreenBufferTrace* ScreenTrace::currentRecord() {

@@ -32,6 +32,12 @@ public:
         closeFile();
     }
 
+    /// Takes part in what the watches look at.
+    void addModule(Module module, const char* name, bool info = false) {
+        TraceLog::addModule(module, name, info);
+        updateWatches();
+    }
+
     /// Turns on a level and all above it, as a front end gives them: 0 acts as Error, any other number that is no
     /// level as Warning, and a module that does not exist is ignored.
     void setLevel(int module, int level) {

@@ -48,12 +48,12 @@ public:
     std::string instruction(bool stalling = false) {
         cycle();
         std::string cycles;
-        while (const uint32_t step = machine_.core.nextOpIndex) {
+        while (const uint32_t step = machine_.core.nextOpIndex()) {
             machine_.cpu.setReady(!stalling);
             std::string accesses = cycle();
             machine_.cpu.setReady(true);
             if (stalling) {
-                const bool waited = machine_.core.nextOpIndex == step;
+                const bool waited = machine_.core.nextOpIndex() == step;
                 EXPECT_EQ(accesses[0], waited ? '-' : 'w') << "only writes go ahead, after " << cycles;
                 if (waited) accesses = cycle();
                 EXPECT_NE(waited, accesses[0] == 'w') << "writes do not wait, after " << cycles;

@@ -124,6 +124,40 @@ TEST_F(Processor, NmiIsAnEdge) {
     EXPECT_THAT(walk(2), ElementsAre(0xC003, kNmiHandler));
 }
 
+TEST_F(Processor, ASavedInterruptCountGoesDownInEachCycleThatStartsWithASourcePending) {
+    const auto counts = [this](int cycles) {
+        std::vector<int> seen;
+        for (int round = 0; round <= cycles; ++round) {
+            if (round) run(1);
+            ConfigurationMap state;
+            cpu.saveState(&state);
+            int irq = -1;
+            int nmi = -1;
+            state.getInt("TriggerIRQCount", irq);
+            state.getInt("TriggerNMICount", nmi);
+            seen.push_back(irq * 10 + nmi);
+        }
+        return seen;
+    };
+    start(kStart, {0x78});  // SEI
+    step();
+    cpu.setIRQ(1, "First");
+    EXPECT_THAT(counts(4), ElementsAre(30, 20, 10, 0, 0));
+    cpu.setIRQ(2, "Second");  // the count goes on
+    cpu.clearIRQ(1, "First");
+    EXPECT_THAT(counts(1), ElementsAre(0, 0));
+    cpu.clearIRQ(2, "Second");
+    cpu.setIRQ(1, "First");
+    run(1);
+    cpu.clearIRQ(1, "First");  // it stops where it is
+    EXPECT_THAT(counts(3), ElementsAre(20, 20, 20, 20));
+    set({{"TriggerIRQ", 4}, {"TriggerIRQCount", 3}});
+    EXPECT_THAT(counts(2), ElementsAre(30, 20, 10));
+    cpu.clearIRQ(4, "Loaded");
+    cpu.setNMI(1, "Test");
+    EXPECT_THAT(counts(4), ElementsAre(13, 12, 11, 10, 10));
+}
+
 TEST_F(Processor, BrkSkipsAByteAndAnNmiTakesItOver) {
     start(kStart, {0x00, kNop, 0x00});
     EXPECT_THAT(walk(2), ElementsAre(kIrqHandler, 0xC002));
@@ -267,12 +301,12 @@ TEST_F(Processor, AStateSavedAtAnyCycleResumesToTheSameEnd) {
             std::construct_at(&resumed.cpu, &resumed, &resumed.bus, &resumed.trace);
             ASSERT_TRUE(resumed.cpu.loadState(&state));
             drive(resumed);
-        } while (resumed.core.nextOpIndex);
+        } while (resumed.core.nextOpIndex());
         while (cycle != resumed.cycle) drive(*this);
 
         const auto summary = [](const CpuCore& c) {
-            return std::tuple(c.pc, c.a, c.x, c.y, c.s, c.status(), c.nextOpIndex, c.ready, c.irq.sources, c.irq.stamp,
-                              c.nmi.sources, c.nmi.stamp);
+            return std::tuple(c.pc, c.a, c.x, c.y, c.s, c.status(), c.nextOpIndex(), c.ready, c.irq.sources,
+                              c.irq.stamp, c.nmi.sources, c.nmi.stamp);
         };
         ASSERT_EQ(summary(resumed.core), summary(core)) << round;
         ASSERT_TRUE(std::ranges::equal(resumed.ram.cells(), ram.cells())) << round;

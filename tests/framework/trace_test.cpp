@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <vector>
+
 #include "support/support.hpp"
 #include "support/traced.hpp"
 
@@ -75,6 +78,32 @@ TEST_F(Trace, OnlyAChangeOfThePauseIsLoggedAndKeepsItsReason) {
     trace.setPaused(false, "User");
     EXPECT_THAT(log.take(),
                 ElementsAre("I PAUSED[Operation] - waiting for Step", "I RELEASED[User] - continue running"));
+}
+
+TEST_F(Trace, EachReasonToWatchBoundariesHoldsTheWatchUntilItEnds) {
+    const std::vector<std::pair<std::function<void()>, std::function<void()>>> reasons = {
+        {[&] { trace.setBreakpoint(Breakpoint::Execute, 0x1000, true); },
+         [&] { trace.setBreakpoint(Breakpoint::Execute, 0x1000, false); }},
+        {[&] { trace.setPaused(true, "Test"); }, [&] { trace.setPaused(false, "Test"); }},
+        {[&] { trace.setScreenTrace(true); }, [&] { trace.setScreenTrace(false); }},
+        {[&] { trace.setLevel(Module::Cpu, TraceLevel::Info); },
+         [&] { trace.setLevel(Module::Cpu, TraceLevel::Warning); }},
+    };
+    trace.setBreakpoint(Breakpoint::Read, 0x1000, true);
+    trace.setLevel(Module::Memory, TraceLevel::Debug);
+    EXPECT_FALSE(trace.watchesBoundaries());
+    for (size_t first = 0; first < reasons.size(); ++first) {
+        const size_t second = (first + 1) % reasons.size();
+        reasons[first].first();
+        reasons[second].first();
+        reasons[first].second();
+        EXPECT_TRUE(trace.watchesBoundaries()) << first;
+        reasons[second].second();
+        EXPECT_FALSE(trace.watchesBoundaries()) << first;
+    }
+    trace.addModule(Module::Cpu, "CPU", true);
+    EXPECT_TRUE(trace.watchesBoundaries());
+    log.take();
 }
 
 TEST_F(Trace, TablesTakeOnlyRealAddressesWhileOpen) {

@@ -55,7 +55,7 @@ public:
         const uint32_t first = cycle;
         do {
             run(1);
-        } while (core.nextOpIndex);
+        } while (core.nextOpIndex());
         return static_cast<int>(cycle - first);
     }
 

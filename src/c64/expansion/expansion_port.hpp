@@ -35,9 +35,12 @@ public:
     /// Whether `device` is one of the two windows or plugged into one.
     bool has(const NativeDevice* device) const;
 
+    /// With no device plugged in, this is a single test.
     void clock() {
-        io2_.clock();
-        io1_.clock();
+        if (plugged_) [[unlikely]] {
+            io2_.clock();
+            io1_.clock();
+        }
     }
     void setBusAvailable(bool available) {
         io1_.setBusAvailable(available);
@@ -75,6 +78,7 @@ private:
     Computer& computer_;
     CRT* cartridge_ = nullptr;
     std::array<ExpansionDevice*, 2> devices_{};  // what the windows hold, where that is more than a plain NativeDevice
+    bool plugged_ = false;                       // whether either window holds a device; setDevice keeps it
 };
 
 }  // namespace zelk
