@@ -21,6 +21,7 @@ constexpr int kGraphicsUnit = 1024;
 void GraphicsUnit::setMemory(Databus* video, NativeMemory* colourRam) {
     video_ = video;
     colourRam_ = colourRam;
+    chooseFetch();
 }
 
 void GraphicsUnit::reset() {
@@ -55,12 +56,12 @@ void GraphicsUnit::updateGraphicsMode() {
 void GraphicsUnit::applyMode() {
     mode_ = selectedMode_;
     fetches_ = fetchesOf(mode_);
-    fetch_ = fetchFor(mode_, displaying_);
+    chooseFetch();
 }
 
 void GraphicsUnit::setDisplaying(bool displaying) {
     displaying_ = displaying;
-    fetch_ = fetchFor(mode_, displaying_);
+    chooseFetch();
 }
 
 void GraphicsUnit::startRow(int line, bool badLine) {
@@ -157,10 +158,10 @@ inline EightPixels GraphicsUnit::deliver(uint8_t data) {
 
 /// While the screen trace is off and nothing watches the bus, a plain memory is read straight from its cell, and
 /// nothing is recorded. All else goes the watched way.
-template <GraphicsMode mode, bool displaying>
+template <GraphicsMode mode, bool displaying, bool onBus>
 void GraphicsUnit::fetch(GraphicsUnit& unit) {
     const uint16_t address = unit.fetchAddress<mode, displaying>();
-    const uint8_t* cell = unit.video_ && !unit.trace_.isScreenTraceOn() ? unit.video_->plainCell(address) : nullptr;
+    const uint8_t* cell = onBus && !unit.trace_.isScreenTraceOn() ? unit.video_->plainCell(address) : nullptr;
     if (!cell) [[unlikely]] {
         return unit.fetchWatched<mode, displaying>(address);
     }
@@ -176,14 +177,17 @@ template <GraphicsMode mode, bool displaying>
     }
 }
 
-GraphicsUnit::Fetch GraphicsUnit::fetchFor(GraphicsMode mode, bool displaying) {
+void GraphicsUnit::chooseFetch() {
     static constexpr auto kFetchTable = []<size_t... index>(std::index_sequence<index...>) {
         using Row = std::array<Fetch, sizeof...(index)>;
-        return std::array{Row{&fetch<static_cast<GraphicsMode>(index), false>...},
-                          Row{&fetch<static_cast<GraphicsMode>(index), true>...}};
+        const auto rows = [](auto onBus) {
+            return std::array{Row{&fetch<static_cast<GraphicsMode>(index), false, onBus()>...},
+                              Row{&fetch<static_cast<GraphicsMode>(index), true, onBus()>...}};
+        };
+        return std::array{rows(std::false_type{}), rows(std::true_type{})};
     }
     (std::make_index_sequence<kModeFetches.size()>());
-    return kFetchTable[displaying][static_cast<size_t>(mode)];
+    fetch_ = kFetchTable[video_ != nullptr][displaying_][static_cast<size_t>(mode_)];
 }
 
 [[gnu::noinline]] void GraphicsUnit::recordPixels(EightPixels pixels) {

@@ -27,7 +27,9 @@ struct MemoryBases {
 class GraphicsUnit : Pinned {
 public:
     GraphicsUnit(TraceContext& trace, const Registers& registers, DelayLine& delayLine)
-        : trace_(trace), registers_(registers), delayLine_(delayLine) {}
+        : trace_(trace), registers_(registers), delayLine_(delayLine) {
+        chooseFetch();
+    }
 
     void setMemory(Databus* video, NativeMemory* colourRam);
     void reset();
@@ -63,8 +65,9 @@ private:
 
     using Fetch = void (*)(GraphicsUnit&);
 
-    /// A g-access made for one mode and state, which only applyMode and a change of state choose.
-    template <GraphicsMode mode, bool displaying>
+    /// A g-access made for one mode and state, which only applyMode, a change of state and setMemory choose.
+    /// Without a bus it always goes the watched way.
+    template <GraphicsMode mode, bool displaying, bool onBus>
     static void fetch(GraphicsUnit& unit);
     /// The same where the screen trace is on or the bus could be watched, with all that each step records.
     template <GraphicsMode mode, bool displaying>
@@ -73,7 +76,7 @@ private:
     uint16_t fetchAddress() const;
     template <GraphicsMode mode, bool displaying>
     EightPixels deliver(uint8_t data);
-    static Fetch fetchFor(GraphicsMode mode, bool displaying);
+    void chooseFetch();
     void setDisplaying(bool displaying);
 
     uint8_t read(uint16_t address, Event access);
@@ -93,7 +96,7 @@ private:
     GraphicsMode selectedMode_ = GraphicsMode::Text;
     GraphicsMode mode_ = GraphicsMode::Text;
     ModeFetches fetches_ = fetchesOf(mode_);
-    Fetch fetch_ = fetchFor(mode_, false);
+    Fetch fetch_ = nullptr;
 
     bool displaying_ = false;  // else idle
     int vc_ = 0;               // video counter: the cell of the screen
