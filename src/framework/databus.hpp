@@ -58,6 +58,14 @@ public:
         slot->write->store(address, value);
     }
 
+    /// The cell that read() would fetch, for a reader that goes through read() where there is none: while anything
+    /// could watch the bus, where nothing is mapped, and where the memory has behaviour of its own.
+    const uint8_t* plainCell(uint16_t address) const {
+        const MemorySlot* slot = entries_[address].slot_;
+        if (!slot || trace_.watchesBus() || !slot->read->readsPlainly()) return nullptr;
+        return &slot->read->cell(address);
+    }
+
     /// Both bytes come from the memory at `address`. No breakpoint applies.
     uint16_t readWord(uint16_t address);
 

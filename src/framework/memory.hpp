@@ -62,6 +62,8 @@ public:
         }
     }
 
+    /// Whether fetch() goes straight to the cells.
+    bool readsPlainly() const { return plainReads_; }
     /// The cells themselves, past all behaviour and observers. The address must be in range.
     uint8_t& cell(uint32_t address) { return cells_[address - start_]; }
     uint8_t cell(uint32_t address) const { return cells_[address - start_]; }

@@ -1,5 +1,7 @@
 #include "vic/graphics_unit.hpp"
 
+#include <utility>
+
 namespace zelk::vic {
 
 namespace {
@@ -19,6 +21,7 @@ constexpr int kGraphicsUnit = 1024;
 void GraphicsUnit::setMemory(Databus* video, NativeMemory* colourRam) {
     video_ = video;
     colourRam_ = colourRam;
+    chooseFetch();
 }
 
 void GraphicsUnit::reset() {
@@ -53,6 +56,12 @@ void GraphicsUnit::updateGraphicsMode() {
 void GraphicsUnit::applyMode() {
     mode_ = selectedMode_;
     fetches_ = fetchesOf(mode_);
+    chooseFetch();
+}
+
+void GraphicsUnit::setDisplaying(bool displaying) {
+    displaying_ = displaying;
+    chooseFetch();
 }
 
 void GraphicsUnit::startRow(int line, bool badLine) {
@@ -68,7 +77,8 @@ void GraphicsUnit::checkRowEnd(int line, bool badLine) {
     if (rc_ == kLastRow) {
         vcBase_ = vc_;
         ZELK_DEBUG(trace_, Module::Vic, "RC==7 (BadLineCondition[%s])", badLine ? "Y" : "N");
-        if (!badLine && std::exchange(displaying_, false)) {
+        if (!badLine && displaying_) {
+            setDisplaying(false);
             ZELK_DEBUG(trace_, Module::Vic, "Rasterline[%d] Cycle[58]: State Idle", line);
             record(trace_, Event::IdleState);
         }
@@ -81,7 +91,9 @@ void GraphicsUnit::checkRowEnd(int line, bool badLine) {
 }
 
 void GraphicsUnit::enterDisplayState() {
-    if (!std::exchange(displaying_, true)) record(trace_, Event::DisplayState);
+    if (displaying_) return;
+    setDisplaying(true);
+    record(trace_, Event::DisplayState);
 }
 
 inline uint8_t GraphicsUnit::read(uint16_t address, Event access) {
@@ -117,33 +129,65 @@ void GraphicsUnit::earlyCAccess(uint16_t address, uint8_t data) {
     record(trace_, Event::EarlyMatrixAccess, address);
 }
 
-inline uint8_t GraphicsUnit::readGraphicsByte() {
-    const int first = fetches_.bitmap ? bases_.bitmap + vc_ * kCellBytes
-                                      : bases_.characters + (matrixLine_[vmli_].video & fetches_.codeMask) * kCellBytes;
-    return read((first + rc_) & fetches_.addressMask, Event::GraphicsAccess);
+template <GraphicsMode mode, bool displaying>
+inline uint16_t GraphicsUnit::fetchAddress() const {
+    if constexpr (displaying) {
+        constexpr ModeFetches kFetches = fetchesOf(mode);
+        const int first = kFetches.bitmap
+                              ? bases_.bitmap + vc_ * kCellBytes
+                              : bases_.characters + (matrixLine_[vmli_].video & kFetches.codeMask) * kCellBytes;
+        return (first + rc_) & kFetches.addressMask;
+    } else {
+        return bases_.bank + (registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset);
+    }
 }
 
-inline uint8_t GraphicsUnit::readIdleByte() {
-    const int offset = registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset;
-    return read(bases_.bank + offset, Event::IdleAccess);
-}
-
-void GraphicsUnit::gAccess() {
-    uint8_t data = 0;
+/// Paints the byte that was read and moves on to the next column.
+template <GraphicsMode mode, bool displaying>
+inline EightPixels GraphicsUnit::deliver(uint8_t data) {
     MatrixCell cell;  // the idle state paints as if the matrix held zeros
-    if (displaying_) {
-        data = readGraphicsByte();
+    if constexpr (displaying) {
         cell = matrixLine_[vmli_];
         vc_ = (vc_ + 1) & kVcMask;
         vmli_ = (vmli_ + 1) & kVmliMask;
-    } else {
-        data = readIdleByte();
     }
-    const EightPixels pixels = paint(mode_, data, cell);
+    const EightPixels pixels = paint(mode, data, cell);
     delayLine_.push(pixels);
+    return pixels;
+}
+
+/// While the screen trace is off and nothing watches the bus, a plain memory is read straight from its cell, and
+/// nothing is recorded. All else goes the watched way.
+template <GraphicsMode mode, bool displaying, bool onBus>
+void GraphicsUnit::fetch(GraphicsUnit& unit) {
+    const uint16_t address = unit.fetchAddress<mode, displaying>();
+    const uint8_t* cell = onBus && !unit.trace_.isScreenTraceOn() ? unit.video_->plainCell(address) : nullptr;
+    if (!cell) [[unlikely]] {
+        return unit.fetchWatched<mode, displaying>(address);
+    }
+    unit.deliver<mode, displaying>(*cell);
+}
+
+template <GraphicsMode mode, bool displaying>
+[[gnu::noinline]] void GraphicsUnit::fetchWatched(uint16_t address) {
+    const EightPixels pixels =
+        deliver<mode, displaying>(read(address, displaying ? Event::GraphicsAccess : Event::IdleAccess));
     if (trace_.isScreenTraceOn()) [[unlikely]] {
         recordPixels(pixels);
     }
+}
+
+void GraphicsUnit::chooseFetch() {
+    static constexpr auto kFetchTable = []<size_t... index>(std::index_sequence<index...>) {
+        using Row = std::array<Fetch, sizeof...(index)>;
+        const auto rows = [](auto onBus) {
+            return std::array{Row{&fetch<static_cast<GraphicsMode>(index), false, onBus()>...},
+                              Row{&fetch<static_cast<GraphicsMode>(index), true, onBus()>...}};
+        };
+        return std::array{rows(std::false_type{}), rows(std::true_type{})};
+    }
+    (std::make_index_sequence<kModeFetches.size()>());
+    fetch_ = kFetchTable[video_ != nullptr][displaying_][static_cast<size_t>(mode_)];
 }
 
 [[gnu::noinline]] void GraphicsUnit::recordPixels(EightPixels pixels) {
@@ -159,7 +203,7 @@ void GraphicsUnit::describeState(StateArchive& state) {
     state.field("VMLI", vmli_, {0, kVmliMask});
     int displayState = displaying_;
     state.field("State", displayState, {0, 1});
-    displaying_ = displayState != 0;
+    setDisplaying(displayState != 0);
     state.field("GraphicsMode", selectedMode_, {0, std::ssize(kModeFetches) - 1});
     if (state.isLoading()) applyMode();
     describeMatrixLine(state);

@@ -27,7 +27,9 @@ struct MemoryBases {
 class GraphicsUnit : Pinned {
 public:
     GraphicsUnit(TraceContext& trace, const Registers& registers, DelayLine& delayLine)
-        : trace_(trace), registers_(registers), delayLine_(delayLine) {}
+        : trace_(trace), registers_(registers), delayLine_(delayLine) {
+        chooseFetch();
+    }
 
     void setMemory(Databus* video, NativeMemory* colourRam);
     void reset();
@@ -51,7 +53,7 @@ public:
     /// The same while the processor still drives the bus, with `data` at `address`.
     void earlyCAccess(uint16_t address, uint8_t data);
     /// Reads a byte of graphics, or the idle byte, and pushes its pixels.
-    void gAccess();
+    void gAccess() { fetch_(*this); }
 
     void describeState(StateArchive& state);
 
@@ -61,11 +63,25 @@ private:
     static constexpr int kVmliMask = 0x3F;
     static constexpr int kLastRow = 7;
 
+    using Fetch = void (*)(GraphicsUnit&);
+
+    /// A g-access made for one mode and state, which only applyMode, a change of state and setMemory choose.
+    /// Without a bus it always goes the watched way.
+    template <GraphicsMode mode, bool displaying, bool onBus>
+    static void fetch(GraphicsUnit& unit);
+    /// The same where the screen trace is on or the bus could be watched, with all that each step records.
+    template <GraphicsMode mode, bool displaying>
+    void fetchWatched(uint16_t address);
+    template <GraphicsMode mode, bool displaying>
+    uint16_t fetchAddress() const;
+    template <GraphicsMode mode, bool displaying>
+    EightPixels deliver(uint8_t data);
+    void chooseFetch();
+    void setDisplaying(bool displaying);
+
     uint8_t read(uint16_t address, Event access);
     uint8_t readMatrix();
     uint8_t readColourRam();
-    uint8_t readGraphicsByte();
-    uint8_t readIdleByte();
     void recordPixels(EightPixels pixels);
     void describeMatrixLine(StateArchive& state);
     void describeBases(StateArchive& state);
@@ -80,6 +96,7 @@ private:
     GraphicsMode selectedMode_ = GraphicsMode::Text;
     GraphicsMode mode_ = GraphicsMode::Text;
     ModeFetches fetches_ = fetchesOf(mode_);
+    Fetch fetch_ = nullptr;
 
     bool displaying_ = false;  // else idle
     int vc_ = 0;               // video counter: the cell of the screen

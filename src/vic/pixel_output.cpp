@@ -1,6 +1,12 @@
 #include "vic/pixel_output.hpp"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#include <immintrin.h>
+#define ZELK_COLOUR_SHUFFLE 1
+#endif
 
 namespace zelk::vic {
 
@@ -15,9 +21,37 @@ constexpr int kWindowEnd = 113 * kPixelsPerHalfCycle;
 // X 0 has this column in both standards, although 108 pixels of the line come before it.
 constexpr int kColumnOfX0 = 103;
 
+#ifdef ZELK_COLOUR_SHUFFLE
+/// The same as colourOf for each pixel, sixteen at a time: one shuffle looks up the background registers.
+[[gnu::target("ssse3")]] int resolveSixteens(const uint8_t* pixels, int count, const BackgroundColors& backgrounds,
+                                             uint8_t* colours) {
+    static_assert(kFromRegister == 0x80, "the sign bit tells the pixels that come from a register");
+    uint32_t registers = 0;
+    std::memcpy(&registers, backgrounds.data(), sizeof registers);
+    const __m128i table = _mm_set1_epi32(static_cast<int>(registers));
+    const __m128i registerMask = _mm_set1_epi8(static_cast<char>(backgrounds.size() - 1));
+    const __m128i colourMask = _mm_set1_epi8(static_cast<char>(kColourMask));
+    int done = 0;
+    for (; count - done >= 16; done += 16) {
+        const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + done));
+        const __m128i fromRegister = _mm_cmplt_epi8(pixel, _mm_setzero_si128());
+        const __m128i background = _mm_shuffle_epi8(table, _mm_and_si128(pixel, registerMask));
+        const __m128i colour = _mm_and_si128(pixel, colourMask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colours + done),
+                         _mm_or_si128(_mm_and_si128(fromRegister, background), _mm_andnot_si128(fromRegister, colour)));
+    }
+    return done;
+}
+#endif
+
 void resolveColours(const uint8_t* pixels, int count, const BackgroundColors& registers, uint8_t* colours) {
     const BackgroundColors backgrounds = registers;  // a copy, which the compiler knows that the loop cannot change
-    std::transform(pixels, pixels + count, colours,
+    int done = 0;
+#ifdef ZELK_COLOUR_SHUFFLE
+    static const bool canShuffle = __builtin_cpu_supports("ssse3");
+    if (canShuffle) done = resolveSixteens(pixels, count, backgrounds, colours);
+#endif
+    std::transform(pixels + done, pixels + count, colours + done,
                    [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
 }
 

@@ -66,8 +66,7 @@ void Sprite::checkDmaStart(int line) {
     yExpandFlipFlop_ = true;
 }
 
-void Sprite::advanceBase(int line) {
-    if (!yExpandFlipFlop_) return;
+void Sprite::moveBase(int line) {
     if (yExpandCleared_) {
         // The old and the new value are both on the counter's lines: odd bits come out ANDed, even bits ORed.
         constexpr int kOddBits = 0x2A;

@@ -46,7 +46,9 @@ public:
     bool hasDma() const { return dma_; }
     void checkDmaStart(int line);
     /// Moves on to the next line of data, unless this one is to be shown again, and ends the DMA after the last.
-    void advanceBase(int line);
+    void advanceBase(int line) {
+        if (yExpandFlipFlop_) moveBase(line);
+    }
 
     bool isVisible() const { return visible_; }
     /// What isVisible becomes at startLine.
@@ -84,6 +86,7 @@ private:
 
     TraceLog* stateLog() override { return &trace_; }
     uint8_t read(uint32_t address) const { return ram_ ? ram_->read(address) : kUnmappedByte; }
+    void moveBase(int line);
     void readData(int byte);
 
     void startShifter() {

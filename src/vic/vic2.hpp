@@ -109,6 +109,12 @@ private:
     static const Handler* handlersFor(bool ntsc);
     template <vic::Slot slot>
     static void run(VIC2& chip);
+    template <vic::Slot slot>
+    static void runChangingBA(VIC2& chip, bool claimed);
+    template <vic::Slot slot>
+    bool claims() const;
+    template <vic::Slot slot>
+    void access();
     template <vic::Duty duty>
     void perform();
     void startLine();
@@ -122,6 +128,7 @@ private:
     void checkBorderLine();
     void setBA(bool claimed);
     void changeBA(bool claimed);
+    void countClaimedCycle(bool claimed) { claimedCycles_ = claimed ? claimedCycles_ + 1 : 0; }
     void cAccess();
     void fetchSpriteData(int index, int byte);
 

@@ -20,16 +20,38 @@ constexpr int kLastBadLine = 0xF7;
 template <Slot slot>
 void VIC2::run(VIC2& chip) {
     chip.perform<slot.duty>();
-
-    if constexpr (slot.claim == Claim::BadLine) chip.setBA(chip.badLine_);
-    if constexpr (slot.claim == Claim::Sprites) chip.setBA(chip.sprites_.withDma() & slot.claimingSprites);
-
-    if constexpr (slot.access == Access::Matrix) {
-        if (chip.badLine_) chip.cAccess();
+    if constexpr (slot.claim != Claim::Unchanged) {
+        // A change of BA calls out, and takes the rest of the slot with it, which keeps the usual way free of calls.
+        const bool claimed = chip.claims<slot>();
+        if (claimed != chip.busClaimed_) [[unlikely]] {
+            return runChangingBA<slot>(chip, claimed);
+        }
+        chip.countClaimedCycle(claimed);
     }
-    if constexpr (slot.access == Access::Graphics) chip.graphics_.gAccess();
-    if constexpr (slot.access == Access::SpritePointer) chip.sprites_[slot.sprite].fetchPointer();
-    if constexpr (slot.access == Access::SpriteData) chip.fetchSpriteData(slot.sprite, slot.byte);
+    chip.access<slot>();
+}
+
+template <Slot slot>
+[[gnu::noinline]] void VIC2::runChangingBA(VIC2& chip, bool claimed) {
+    chip.changeBA(claimed);
+    chip.countClaimedCycle(claimed);
+    chip.access<slot>();
+}
+
+template <Slot slot>
+inline bool VIC2::claims() const {
+    if constexpr (slot.claim == Claim::BadLine) return badLine_;
+    return (sprites_.withDma() & slot.claimingSprites) != 0;
+}
+
+template <Slot slot>
+inline void VIC2::access() {
+    if constexpr (slot.access == Access::Matrix) {
+        if (badLine_) cAccess();
+    }
+    if constexpr (slot.access == Access::Graphics) graphics_.gAccess();
+    if constexpr (slot.access == Access::SpritePointer) sprites_[slot.sprite].fetchPointer();
+    if constexpr (slot.access == Access::SpriteData) fetchSpriteData(slot.sprite, slot.byte);
 }
 
 template <Duty duty>
@@ -145,7 +167,7 @@ inline void VIC2::setBA(bool claimed) {
     if (claimed != busClaimed_) [[unlikely]] {
         changeBA(claimed);
     }
-    claimedCycles_ = claimed ? claimedCycles_ + 1 : 0;
+    countClaimedCycle(claimed);
 }
 
 void VIC2::changeBA(bool claimed) {

@@ -205,6 +205,31 @@ TEST_F(Vic, ABreakAtALinePausesWhenThatLineStarts) {
     EXPECT_STREQ(rig.trace.getPauseReason(), "Rasterline");
 }
 
+TEST_F(Vic, ItsOwnFetchesTripReadBreakpointsAndShowInTheMemoryLog) {
+    // Text from line $33, with code 1 in the first column, and the idle byte at the end of the bank.
+    rig.write(0x11, 0x1B);
+    rig.ram.cell(0x0400) = 1;
+    rig.ram.cell(0x3FFF) = 0x5A;
+    const auto pausesInCycle16 = [&](int line, uint16_t address) {
+        rig.runTo(line, 15);
+        rig.trace.setPaused(false, "Test");
+        rig.trace.setBreakpoint(Breakpoint::Read, address, true);
+        rig.run(1);
+        const bool before = rig.trace.isPaused();
+        rig.run(1);
+        rig.trace.setBreakpoint(Breakpoint::Read, address, false);
+        return !before && rig.trace.isPaused() && std::string_view(rig.trace.getPauseReason()) == "MemoryRead";
+    };
+    EXPECT_TRUE(pausesInCycle16(20, 0x3FFF));
+    EXPECT_TRUE(pausesInCycle16(0x33, 0x1008));
+
+    rig.runTo(21, 15);
+    rig.trace.setLevel(Module::Memory, TraceLevel::Debug);
+    LogCapture log(rig.trace);
+    rig.run(2);
+    EXPECT_THAT(log.take(), Contains("D Read $3FFF=$5A"));
+}
+
 TEST_F(Vic, TheLogFollowsASpriteAndABadLine) {
     overlapSprites();
     rig.write(0x15, 1);
