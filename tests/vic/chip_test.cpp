@@ -135,12 +135,44 @@ TEST_F(Vic, ReadingACollisionRegisterForgetsOnlyWhatCameBefore) {
     EXPECT_EQ(rig.read(0x1E), 0);
 }
 
-TEST_F(Vic, AProcessorWriteInCycleCReachesThePixelsFromX8cMinus112) {
+TEST_F(Vic, ASpriteColourWrittenInCycleCReachesThePixelsFromX8cMinus112) {
     overlapSprites();
     rig.runTo(61, 27);
     rig.write(0x27, 5);
     rig.runToFrameEnd();
     EXPECT_EQ(shown(61, columnOf(96), 12), "666611115555");
+}
+
+TEST_F(Vic, ASpriteXWrittenInCycleCCountsFromX8cMinus112) {
+    const auto spriteSpan = [&](int line) {
+        const std::string text = shown(line, columnOf(24), 320);
+        const auto first = text.find('1');
+        if (first == std::string::npos) return std::pair{-1, -1};
+        return std::pair{24 + static_cast<int>(first), 24 + static_cast<int>(text.rfind('1'))};
+    };
+    // Sprite 0 moves in cycle c of line 65, by its low byte, its bit in $D010 or both, and is drawn from its new X in
+    // line 66. In line 65 it is drawn from the first to the last X given, or not at all (-1): from its old X if that is
+    // below 8c - 112, else from a new X of 8c - 112 or more. A new X met while it is still being drawn starts it
+    // again, one met after that does not. The border covers it from X 344.
+    const struct {
+        int cycle, from, to, first, last;
+    } cases[] = {
+        {20, 330, 48, 48, 71},    {20, 330, 47, -1, -1},    {20, 304, 48, 48, 71},    {20, 304, 47, -1, -1},
+        {27, 103, 330, 103, 126}, {27, 104, 330, 330, 343}, {45, 330, 248, 248, 271}, {45, 330, 247, -1, -1},
+        {49, 30, 280, 30, 53},    {28, 100, 116, 100, 139}, {28, 100, 200, 100, 123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cycle " << c.cycle << " from " << c.from << " to " << c.to);
+        rig.chip.reset();
+        overlapSprites();
+        rig.write({{0x15, 1}, {0x00, c.from & 0xFF}, {0x10, c.from >> 8}});
+        rig.runTo(65, c.cycle);
+        if ((c.to ^ c.from) & 0xFF) rig.write(0x00, c.to & 0xFF);
+        if ((c.to ^ c.from) >> 8) rig.write(0x10, c.to >> 8);
+        rig.runToFrameEnd();
+        EXPECT_EQ(spriteSpan(65), std::pair(c.first, c.last));
+        EXPECT_EQ(spriteSpan(66).first, c.to);
+    }
 }
 
 TEST_F(Vic, ASpriteThatMeetsItsOwnFetchesDrawsItsNextBytes) {
