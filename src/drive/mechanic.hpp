@@ -101,10 +101,10 @@ private:
     void shiftBitOut();
 
     /// Between two bits that are read, only counters run, and most bits change nothing but the shift register. So
-    /// the ticks up to the next bit that may be seen (one that changes SYNC or fills a byte, or the one after a byte
-    /// was ready, whose cell may end that) are not stepped: where they end is worked out beforehand, and they are
-    /// owed until that time has come. Meanwhile only the last byte read can be asked for, which the bits passed so
-    /// far give (lastReadByteNow); all else waits for the end, or for settle().
+    /// the ticks up to the next bit that may be seen (one that changes SYNC or fills a byte) are not stepped: where
+    /// they end, and where byte ready ends on the way, is worked out beforehand, and they are owed until that time
+    /// has come. Meanwhile only the last byte read can be asked for, which the bits passed so far give
+    /// (lastReadByteNow); all else waits for the end, or for settle().
     struct Leap {
         static constexpr int kMaxBits = 16;
         int ticks = 0;  // to the rise of the last bit; 0 when none is planned

@@ -50,50 +50,59 @@ void DiscDriveMechanic1541G::runTicks() {
 }
 
 /// Looks ahead from one rise of QB to the next, and on as long as the bits change nothing but the shift register.
-/// The one signal that can fall between two rises is the end of byte ready, so a leap after a ready byte is one bit.
+/// The one signal that can fall between two rises is the end of byte ready, where the leap makes a stop.
 inline void DiscDriveMechanic1541G::planLeap() {
     if (headMode_ != HeadMode::Read || !bitClock_.isAtRise() || trace().isOn(Module::Global, TraceLevel::Debug)) return;
 
     const DiscTrack& disc = track();
     const int halfCell = bitClock_.halfCellTicks();
-    Leap& plan = leap_;
-    plan.head = head_;
-    plan.bitClock = bitClock_;
-    plan.bits = 0;
-    plan.values = 0;
+    const bool syncBefore = readingSync_;
+    HeadPosition head = head_;
+    BitClock bitClock = bitClock_;
     uint32_t ud2 = ud2_;
+    uint32_t values = 0;
     int count = bitCount_;
+    int countBeforeLast = 0;
+    bool ready = byteReady_;
     int ticks = 0;
-    int rise = 0;
-    bool flux = false;
+    int due = 0;
+    int bits = 0;
     while (true) {
-        HeadPosition& head = plan.head;
-        rise = 2 * halfCell;
+        int rise = 2 * halfCell;
         int nextCell = head.bitTime + 1;
-        flux = false;
+        bool flux = false;
         // No cell is as short as half of another, so the rise that follows a flux change ends the search.
         for (; nextCell <= rise; nextCell += head.bitTime + 1) {
             flux = disc.beginCell(head);
             rise = flux ? nextCell + halfCell : rise;
         }
         head.bitTime = nextCell - rise - 1;
+        // A flux change makes QB fall early. In the very tick in which QB falls anyway, it hides that edge.
+        if (ready && count != kBitsPerByte && !(flux && rise == 2 * halfCell)) {
+            ready = false;
+            due = ticks + std::min(halfCell, rise - halfCell);
+        }
         ticks += rise;
-        plan.rises[plan.bits++] = ticks;
-        plan.bitClock.leapToNextRise(flux);
-        const bool bit = plan.bitClock.inFirstCell();
-        plan.values = plan.values << 1 | bit;
+        leap_.rises[bits++] = ticks;
+        bitClock.leapToNextRise(flux);
+        const bool bit = bitClock.inFirstCell();
+        values = values << 1 | bit;
 
         // What shiftBitIn makes of the bit.
-        plan.countBeforeLast = count;
+        countBeforeLast = count;
         ud2 = ud2 << 1 | bit;
         count = (count & (kBitsPerByte - 1)) + 1;
         const bool sync = (ud2 & kSyncBits) == kSyncBits;
         if (sync) count = 0;
-        if (sync != readingSync_ || count == kBitsPerByte || byteReady_ || plan.bits == Leap::kMaxBits) break;
+        if (sync != syncBefore || count == kBitsPerByte || bits == Leap::kMaxBits) break;
     }
-    plan.ticks = dueTicks_ = ticks;
-    // A flux change makes QB fall early. In the very tick in which QB falls anyway, it hides that edge.
-    if (mustClearByteReady() && !(flux && rise == 2 * halfCell)) dueTicks_ = std::min(halfCell, rise - halfCell);
+    leap_.ticks = ticks;
+    leap_.bits = bits;
+    leap_.values = values;
+    leap_.countBeforeLast = countBeforeLast;
+    leap_.head = head;
+    leap_.bitClock = bitClock;
+    dueTicks_ = due > 0 ? due : ticks;
 }
 
 inline void DiscDriveMechanic1541G::leap() {
