@@ -95,11 +95,13 @@ uint32_t SerialBus::getCPULines() const {
 }
 
 bool SerialBus::setLine(LineState& line, const char* name, int connection, bool released) {
-    const Levels before = levelsHeard();
+    // An output that stays as it was changes no line, so nobody is told.
+    const bool changes = line.getLevel(connection) != released;
+    const Levels before = changes ? levelsHeard() : Levels{};
     const bool level = line.setLevel(connection, released);
     ZELK_VERBOSE(trace(), Module::Serial, "Connection[%d]->Line: %s[%s] -> Line[%s]", connection, name,
                  levelText(released), levelText(level));
-    if (levelsHeard() != before) notifyDevices(connection);
+    if (changes && levelsHeard() != before) notifyDevices(connection);
     return level;
 }
 
