@@ -88,12 +88,6 @@ void SerialBus::passOn() {
     notifyIfHeard(kComputer, [this] { heard_ = computerOutputs(); });
 }
 
-uint32_t SerialBus::getCPULines() const {
-    return (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
-           (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
-           (atn_.getLevel(kComputer) ? 0 : kAtnOut);
-}
-
 bool SerialBus::setLine(LineState& line, const char* name, int connection, bool released) {
     // An output that stays as it was changes no line, so nobody is told.
     const bool changes = line.getLevel(connection) != released;
