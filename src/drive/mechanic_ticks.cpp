@@ -57,12 +57,13 @@ inline void DiscDriveMechanic1541G::planLeap() {
     const DiscTrack& disc = track();
     const int halfCell = bitClock_.halfCellTicks();
     const bool syncBefore = readingSync_;
+    // Out of SYNC the count goes up by one a bit, and the leap ends with the bit that fills a byte. In SYNC it stays 0.
+    const int countBefore = bitCount_ & (kBitsPerByte - 1);
+    const int most = syncBefore ? Leap::kMaxBits : kBitsPerByte - countBefore;
     HeadPosition head = head_;
     BitClock bitClock = bitClock_;
     uint32_t ud2 = ud2_;
     uint32_t values = 0;
-    int count = bitCount_;
-    int countBeforeLast = 0;
     bool ready = byteReady_;
     int ticks = 0;
     int due = 0;
@@ -78,7 +79,7 @@ inline void DiscDriveMechanic1541G::planLeap() {
         }
         head.bitTime = nextCell - rise - 1;
         // A flux change makes QB fall early. In the very tick in which QB falls anyway, it hides that edge.
-        if (ready && count != kBitsPerByte && !(flux && rise == 2 * halfCell)) {
+        if (ready && !(flux && rise == 2 * halfCell) && (bits > 0 || bitCount_ != kBitsPerByte)) [[unlikely]] {
             ready = false;
             due = ticks + std::min(halfCell, rise - halfCell);
         }
@@ -87,15 +88,11 @@ inline void DiscDriveMechanic1541G::planLeap() {
         bitClock.leapToNextRise(flux);
         const bool bit = bitClock.inFirstCell();
         values = values << 1 | bit;
-
-        // What shiftBitIn makes of the bit.
-        countBeforeLast = count;
         ud2 = ud2 << 1 | bit;
-        count = (count & (kBitsPerByte - 1)) + 1;
-        const bool sync = (ud2 & kSyncBits) == kSyncBits;
-        if (sync) count = 0;
-        if (sync != syncBefore || count == kBitsPerByte || bits == Leap::kMaxBits) break;
+        if (((ud2 & kSyncBits) == kSyncBits) != syncBefore || bits == most) break;
     }
+    // What shiftBitIn made of all bits but the last.
+    const int countBeforeLast = bits == 1 ? bitCount_ : syncBefore ? 0 : countBefore + bits - 1;
     leap_.ticks = ticks;
     leap_.bits = bits;
     leap_.values = values;
