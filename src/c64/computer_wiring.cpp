@@ -73,18 +73,13 @@ bool Computer::getInput(NativeDevice* device, uint32_t group, uint32_t index, ui
     return true;
 }
 
+/// The bank, the serial bus and the user port's pin each have bits of their own, so one answer gives them all.
 bool Computer::getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const {
-    const auto answer = [&](uint32_t levels, uint32_t bits) {
-        value = levels & bits;
-        mask = bits;
-        return true;
-    };
-    switch (index) {
-        case 0: return answer(~vic_.getBank(), kVideoBankBits);
-        case 1: return answer(serialBus_.getCPULines(), kSerialBits);
-        case 2: return answer(serialPin_ ? kUserPortBit : 0, kUserPortBit);
-        default: return false;
-    }
+    if (index > 0) return false;
+    value =
+        (~vic_.getBank() & kVideoBankBits) | (serialBus_.getCPULines() & kSerialBits) | (serialPin_ ? kUserPortBit : 0);
+    mask = kVideoBankBits | kSerialBits | kUserPortBit;
+    return true;
 }
 
 void Computer::setIRQ(uint32_t sourceMask, const char* sourceName) {

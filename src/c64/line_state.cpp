@@ -10,14 +10,6 @@ void LineState::addConnection() {
     setConnectionOff(connections_ - 1, false);
 }
 
-bool LineState::setLevel(int connection, bool released, bool* changed) {
-    const bool before = getBusLevel();
-    assign(pulling_, connection, !released);
-    const bool after = getBusLevel();
-    if (changed && after != before) *changed = true;
-    return after;
-}
-
 void LineState::describeState(StateArchive& state) {
     if (state.isLoading()) off_ = (1 << kMaxConnections) - 1;
     int stored = connections_;

@@ -21,7 +21,13 @@ public:
     void addConnection();
 
     /// Gives the line's level afterwards. `changed` is set if that is a new one, and never cleared.
-    bool setLevel(int connection, bool released, bool* changed = nullptr);
+    bool setLevel(int connection, bool released, bool* changed = nullptr) {
+        const bool before = getBusLevel();
+        assign(pulling_, connection, !released);
+        const bool after = getBusLevel();
+        if (changed && after != before) *changed = true;
+        return after;
+    }
     /// A connection's own output.
     bool getLevel(int connection) const { return !(pulling_ & bitOf(connection)); }
     bool getBusLevel() const { return !(pulling_ & ~off_); }

@@ -88,18 +88,14 @@ void SerialBus::passOn() {
     notifyIfHeard(kComputer, [this] { heard_ = computerOutputs(); });
 }
 
-uint32_t SerialBus::getCPULines() const {
-    return (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
-           (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
-           (atn_.getLevel(kComputer) ? 0 : kAtnOut);
-}
-
 bool SerialBus::setLine(LineState& line, const char* name, int connection, bool released) {
-    const Levels before = levelsHeard();
+    // An output that stays as it was changes no line, so nobody is told.
+    const bool changes = line.getLevel(connection) != released;
+    const Levels before = changes ? levelsHeard() : Levels{};
     const bool level = line.setLevel(connection, released);
     ZELK_VERBOSE(trace(), Module::Serial, "Connection[%d]->Line: %s[%s] -> Line[%s]", connection, name,
                  levelText(released), levelText(level));
-    if (levelsHeard() != before) notifyDevices(connection);
+    if (changes && levelsHeard() != before) notifyDevices(connection);
     return level;
 }
 

@@ -51,7 +51,11 @@ public:
     /// The computer gives its cycle before anything else in it.
     void setCycle(uint32_t cycle) { cycle_ = cycle; }
     void setCPULines(uint32_t value);
-    uint32_t getCPULines() const;
+    uint32_t getCPULines() const {
+        return (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
+               (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
+               (atn_.getLevel(kComputer) ? 0 : kAtnOut);
+    }
     /// Each listener calls it before its cycle: whatever the computer changed in an earlier cycle reaches the
     /// listeners now.
     void catchUp(uint32_t cycle) {

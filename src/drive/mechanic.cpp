@@ -97,6 +97,7 @@ void DiscDriveMechanic1541G::setMotor(bool on) {
     if (on == motor_) return;
     ZELK_INFO(trace(), Module::Global, "Motor[%s]", on ? "ON" : "OFF");
     report("Motor", kMotor, on);
+    countQuietCycles();
     motor_ = on;
 }
 
@@ -144,8 +145,9 @@ void DiscDriveMechanic1541G::setDiscModified(bool modified) {
 }
 
 uint8_t DiscDriveMechanic1541G::getLastReadByte() const {
-    ZELK_DEBUG(trace(), Module::Global, "Get last read Byte ($%02X)", lastReadByte_);
-    return lastReadByte_;
+    const uint8_t value = lastReadByteNow();
+    ZELK_DEBUG(trace(), Module::Global, "Get last read Byte ($%02X)", value);
+    return value;
 }
 
 void DiscDriveMechanic1541G::report(const char* signalName, SignalGroup group, uint8_t value) {

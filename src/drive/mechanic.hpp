@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,9 +33,9 @@ public:
 
     /// One cycle of the drive, which is sixteen ticks.
     void clock() override {
-        if (!motor_ || headMode_ == HeadMode::Idle) return;
-        owedTicks_ += kTicksPerCycle;
-        if (owedTicks_ >= dueTicks_) runTicks();
+        if (--quietCycles_ < 0) [[unlikely]] {
+            runCycle();
+        }
     }
 
     /// Loads a G64 image and puts the head on half-track 0. No bytes take the disc out.
@@ -80,7 +81,11 @@ private:
     std::string trackName() const { return DiscTrack::nameOf(currentTrack_); }
     void report(const char* signalName, SignalGroup group, uint8_t value);
 
+    bool isTurning() const { return motor_ && headMode_ != HeadMode::Idle; }
+
     // mechanic_ticks.cpp
+    void runCycle();
+    void countQuietCycles();
     void runTicks();
     void planLeap();
     void leap();
@@ -95,14 +100,28 @@ private:
     void writeTick();
     void shiftBitOut();
 
-    /// Between two bits that are read, only counters run. So those ticks are not stepped: where they end is worked
-    /// out beforehand, and they are owed until that time has come.
+    /// Between two bits that are read, only counters run, and most bits change nothing but the shift register. So
+    /// the ticks up to the next bit that may be seen (one that changes SYNC or fills a byte) are not stepped: where
+    /// they end, and where byte ready ends on the way, is worked out beforehand, and they are owed until that time
+    /// has come. Meanwhile only the last byte read can be asked for, which the bits passed so far give
+    /// (lastReadByteNow); all else waits for the end, or for settle().
     struct Leap {
-        int ticks = 0;  // 0 when none is planned
-        bool flux = false;
+        static constexpr int kMaxBits = 16;
+        int ticks = 0;  // to the rise of the last bit; 0 when none is planned
+        int bits = 0;
+        uint32_t values = 0;  // the bits, the first one highest
+        int countBeforeLast = 0;
+        std::array<int, kMaxBits> rises{};  // the ticks to the rise of each bit
         HeadPosition head;
+        BitClock bitClock;
     };
 
+    uint8_t lastReadByteNow() const;
+
+    // Cycles in which nothing falls due are only counted down. Their ticks are owed from when they are over, or from
+    // when anything looks at the mechanism or changes what it turns by (countQuietCycles).
+    int32_t quietCycles_ = 0;  // still to come
+    int32_t plannedCycles_ = 0;
     int owedTicks_ = 0;
     int dueTicks_ = 1;  // with so many owed, something happens
     Leap leap_;

@@ -11,7 +11,28 @@ namespace {
 /// Ten 1 bits in a row, which the group code never makes.
 constexpr uint32_t kSyncBits = 0x3FF;
 
+/// So long a disc that does not turn is left alone: nothing but a change of the motor or the head mode wakes it.
+constexpr int32_t kStillCycles = 1 << 30;
+
 }  // namespace
+
+void DiscDriveMechanic1541G::runCycle() {
+    if (!isTurning()) {
+        quietCycles_ = plannedCycles_ = kStillCycles;
+        return;
+    }
+    owedTicks_ += kTicksPerCycle * (std::exchange(plannedCycles_, 0) + 1);
+    quietCycles_ = 0;
+    if (owedTicks_ >= dueTicks_) runTicks();
+    const int cycles = std::max(1, (dueTicks_ - owedTicks_ + kTicksPerCycle - 1) / kTicksPerCycle);
+    quietCycles_ = plannedCycles_ = cycles - 1;
+}
+
+/// The ticks of the cycles that have passed since the last one that was run are owed, and the next cycle is run.
+void DiscDriveMechanic1541G::countQuietCycles() {
+    if (isTurning()) owedTicks_ += kTicksPerCycle * (plannedCycles_ - quietCycles_);
+    quietCycles_ = plannedCycles_ = 0;
+}
 
 void DiscDriveMechanic1541G::runTicks() {
     do {
@@ -28,40 +49,87 @@ void DiscDriveMechanic1541G::runTicks() {
     } while (owedTicks_ >= dueTicks_);
 }
 
-/// Looks ahead from one rise of QB to the next. The one signal that can fall between them is the end of byte ready.
+/// Looks ahead from one rise of QB to the next, and on as long as the bits change nothing but the shift register.
+/// The one signal that can fall between two rises is the end of byte ready, where the leap makes a stop.
 inline void DiscDriveMechanic1541G::planLeap() {
     if (headMode_ != HeadMode::Read || !bitClock_.isAtRise() || trace().isOn(Module::Global, TraceLevel::Debug)) return;
 
+    const DiscTrack& disc = track();
     const int halfCell = bitClock_.halfCellTicks();
+    const bool syncBefore = readingSync_;
+    // Out of SYNC the count goes up by one a bit, and the leap ends with the bit that fills a byte. In SYNC it stays 0.
+    const int countBefore = bitCount_ & (kBitsPerByte - 1);
+    const int most = syncBefore ? Leap::kMaxBits : kBitsPerByte - countBefore;
     HeadPosition head = head_;
-    int rise = 2 * halfCell;
-    int nextCell = head.bitTime + 1;
-    bool flux = false;
-    // No cell is as short as half of another, so the rise that follows a flux change ends the search.
-    for (; nextCell <= rise; nextCell += head.bitTime + 1) {
-        flux = track().beginCell(head);
-        rise = flux ? nextCell + halfCell : rise;
+    BitClock bitClock = bitClock_;
+    uint32_t ud2 = ud2_;
+    uint32_t values = 0;
+    bool ready = byteReady_;
+    int ticks = 0;
+    int due = 0;
+    int bits = 0;
+    while (true) {
+        int rise = 2 * halfCell;
+        int nextCell = head.bitTime + 1;
+        bool flux = false;
+        // No cell is as short as half of another, so the rise that follows a flux change ends the search.
+        for (; nextCell <= rise; nextCell += head.bitTime + 1) {
+            flux = disc.beginCell(head);
+            rise = flux ? nextCell + halfCell : rise;
+        }
+        head.bitTime = nextCell - rise - 1;
+        // A flux change makes QB fall early. In the very tick in which QB falls anyway, it hides that edge.
+        if (ready && !(flux && rise == 2 * halfCell) && (bits > 0 || bitCount_ != kBitsPerByte)) [[unlikely]] {
+            ready = false;
+            due = ticks + std::min(halfCell, rise - halfCell);
+        }
+        ticks += rise;
+        leap_.rises[bits++] = ticks;
+        bitClock.leapToNextRise(flux);
+        const bool bit = bitClock.inFirstCell();
+        values = values << 1 | bit;
+        ud2 = ud2 << 1 | bit;
+        if (((ud2 & kSyncBits) == kSyncBits) != syncBefore || bits == most) break;
     }
-    head.bitTime = nextCell - rise - 1;
-
-    leap_ = {rise, flux, head};
-    dueTicks_ = rise;
-    // A flux change makes QB fall early. In the very tick in which QB falls anyway, it hides that edge.
-    if (mustClearByteReady() && !(flux && rise == 2 * halfCell)) dueTicks_ = std::min(halfCell, rise - halfCell);
+    // What shiftBitIn made of all bits but the last.
+    const int countBeforeLast = bits == 1 ? bitCount_ : syncBefore ? 0 : countBefore + bits - 1;
+    leap_.ticks = ticks;
+    leap_.bits = bits;
+    leap_.values = values;
+    leap_.countBeforeLast = countBeforeLast;
+    leap_.head = head;
+    leap_.bitClock = bitClock;
+    dueTicks_ = due > 0 ? due : ticks;
 }
 
 inline void DiscDriveMechanic1541G::leap() {
     owedTicks_ -= std::exchange(leap_.ticks, 0);
     dueTicks_ = 1;
     head_ = leap_.head;
-    bitClock_.leapToNextRise(leap_.flux);
-    ud2Input_ = bitClock_.inFirstCell();
+    bitClock_ = leap_.bitClock;
+    if (const int passed = leap_.bits - 1; passed > 0) {
+        ud2_ = ud2_ << passed | leap_.values >> 1;
+        bitCount_ = leap_.countBeforeLast;
+        lastReadByte_ = static_cast<uint8_t>(ud2_);
+    }
+    ud2Input_ = leap_.values & 1;
     shiftBitIn();
+}
+
+/// The bits of the leap whose rise has come are in the shift register, without waiting for its end.
+uint8_t DiscDriveMechanic1541G::lastReadByteNow() const {
+    if (leap_.ticks == 0 || leap_.bits < 2) return lastReadByte_;
+    const int owed = owedTicks_ + (isTurning() ? kTicksPerCycle * (plannedCycles_ - quietCycles_) : 0);
+    int passed = 0;
+    while (passed < leap_.bits - 1 && leap_.rises[passed] <= owed) ++passed;
+    if (passed == 0) return lastReadByte_;
+    return static_cast<uint8_t>(ud2_ << passed | leap_.values >> (leap_.bits - passed));
 }
 
 /// Gives up a leap and steps the ticks that are owed. This comes before the counters are looked at, and before any
 /// change of what the leap was planned on: the track, the density or the head mode.
 void DiscDriveMechanic1541G::settle() {
+    countQuietCycles();
     if (std::exchange(leap_.ticks, 0) == 0) return;
     dueTicks_ = 1;
     while (owedTicks_ > 0) step();
