@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <tuple>
 
 #include "framework/palette.hpp"
 #include "zelk/flat.h"
@@ -90,10 +91,21 @@ FrameBuffer::Row FrameBuffer::addLine(int line, std::span<const uint8_t> colours
 
     colours = colours.subspan(std::min<size_t>(crop_.firstX, colours.size()));
     colours = colours.first(std::min<size_t>(destWidth_, colours.size()));
-    convertColours(colours, row);
+    const Row shown = {shownLine, {row, static_cast<size_t>(destWidth_)}};
+    if (crop_.scanLineEffect) {
+        convertColours(colours, row);
+        fadeLine(destWidth_, rowAt(shownLine * 2 + (lineOffset_ ^ 1)), row);
+        return shown;
+    }
 
-    if (crop_.scanLineEffect) fadeLine(destWidth_, rowAt(shownLine * 2 + (lineOffset_ ^ 1)), row);
-    return {shownLine, {row, static_cast<size_t>(destWidth_)}};
+    // Without the effect a row is written by its line alone, so one that holds these colours already is right.
+    const std::span known(&shownColours_[static_cast<size_t>(shownLine) * allocWidth_], colours.size());
+    uint16_t& count = shownCounts_[shownLine];
+    if (count == colours.size() + 1 && std::ranges::equal(colours, known)) return shown;
+    convertColours(colours, row);
+    std::ranges::copy(colours, known.begin());
+    count = static_cast<uint16_t>(colours.size() + 1);
+    return shown;
 }
 
 Crop FrameBuffer::wholeFrame(int frameWidth, int frameHeight) const {
@@ -101,6 +113,8 @@ Crop FrameBuffer::wholeFrame(int frameWidth, int frameHeight) const {
 }
 
 void FrameBuffer::setCrop(int frameWidth, int frameHeight, const Crop& crop, bool wanted) {
+    const auto placing = [this] { return std::tuple(crop_, lineOffset_, destWidth_, destHeight_); };
+    const auto before = placing();
     destWidth_ = frameWidth;
     destHeight_ = frameHeight * rowsPerLine();
     // Without the effect there are no pairs, and an offset left over would push the last line out of the picture.
@@ -118,7 +132,11 @@ void FrameBuffer::setCrop(int frameWidth, int frameHeight, const Crop& crop, boo
         pixels_.assign(static_cast<size_t>(frameWidth) * frameHeight * 2, kPalette[0]);
         allocWidth_ = frameWidth;
         allocHeight_ = frameHeight;
+        shownColours_.assign(static_cast<size_t>(frameWidth) * frameHeight, 0);
+        shownCounts_.assign(frameHeight, 0);
     }
+    // Rows that have moved hold what the lines before the move put there.
+    if (placing() != before) std::ranges::fill(shownCounts_, 0);
 }
 
 }  // namespace zelk

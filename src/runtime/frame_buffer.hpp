@@ -13,6 +13,8 @@ struct Crop {
     int firstX = 0;
     int lastX = 0;
     bool scanLineEffect = false;
+
+    bool operator==(const Crop&) const = default;
 };
 
 /// One computer's picture as a front end gets it: raster lines turned into ARGB, cropped and perhaps doubled.
@@ -50,6 +52,10 @@ private:
     int allocWidth_ = 0;
     int allocHeight_ = 0;
     std::vector<uint32_t> pixels_;
+    // The colours that the row of each shown line holds, allocWidth_ a line, and how many plus 1, or 0 where that is
+    // not known. A line that comes again with the same colours leaves its row as it is.
+    std::vector<uint8_t> shownColours_;
+    std::vector<uint16_t> shownCounts_;
 };
 
 }  // namespace zelk

@@ -131,6 +131,22 @@ TEST_F(Bridge, TheScanLineEffectAlternatesRowsAndLeavesNoOffsetBehind) {
     }
 }
 
+TEST_F(Bridge, ALineThatComesAgainShowsWhatItHoldsNowWhereverItLands) {
+    EXPECT_EQ(film(2).at(100, 100), kRed);
+    computer.writeMemory(0xD020, 1);
+    EXPECT_EQ(film(2).at(100, 100), kWhite);
+    computer.writeMemory(0xD020, 2);
+    EXPECT_EQ(film(2).at(100, 100), kRed);
+
+    camera.wish = {16, 216, 24, 344};
+    const Frame& cropped = film(2);
+    EXPECT_EQ(std::tuple(cropped.at(kMarkX - 24, kMarkLine - 16), cropped.at(kMarkX, kMarkLine)),
+              std::tuple(kWhite, kRed));
+    camera.wish = {0, 312, 0, 504};
+    const Frame& whole = film(2);
+    EXPECT_EQ(std::tuple(whole.at(kMarkX - 24, kMarkLine - 16), whole.at(kMarkX, kMarkLine)), std::tuple(kRed, kWhite));
+}
+
 TEST(FadeLine, BlendsWholeGroupsOfFourAndRoundsUp) {
     std::array<uint32_t, 7> destination{};
     std::array<uint32_t, 7> source;
