@@ -28,13 +28,14 @@ struct FrontEnd : ICallback {
     std::atomic<int> frames = 0;
 };
 
-/// Drive 8 with the tests' own firmware, and a disc with a file that takes minutes to load.
+/// Drive 8 with the tests' own firmware, and a disc with a file that takes more than a minute to load: longer than the
+/// benchmark runs at the clock's top rate.
 struct LoadingDrive {
     LoadingDrive(const TempDir& folder, Clock& clock, Computer& computer) {
         const std::vector<uint8_t> rom = readBytes(programPath("drive_rom.bin"));
         writeBytes(folder.file("low"), std::span(rom).first(rom.size() / 2));
         writeBytes(folder.file("high"), std::span(rom).last(rom.size() / 2));
-        std::vector<uint8_t> file(40'000);
+        std::vector<uint8_t> file(48'000);
         std::minstd_rand random(1);
         for (uint8_t& byte : file) byte = static_cast<uint8_t>(random() >> 8);
         file[0] = 0x00;
@@ -80,7 +81,7 @@ void throughTheLibrary(benchmark::State& state) {
     for ([[maybe_unused]] auto run : state) {
         const uint32_t first = clock.getCurrentCycle();
         const auto start = steady_clock::now();
-        std::this_thread::sleep_for(2s);
+        std::this_thread::sleep_for(1s);
         const double seconds = duration<double>(steady_clock::now() - start).count();
         state.counters["x_real_time"] = (clock.getCurrentCycle() - first) / kPalCyclesPerSecond / seconds;
     }
