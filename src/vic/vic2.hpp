@@ -101,7 +101,10 @@ private:
     /// Has the running half-cycle, or else the next, end in finishHalfCycle.
     void askAttention() { nextAttention_ = 0; }
     bool needsEveryPixel() const;
-    void onScreenTraceOn() override { askAttention(); }
+    void onScreenTraceOn() override {
+        askAttention();
+        graphics_.followScreenTrace();
+    }
     void finishHalfCycle();
     void drawPassedHalfCycle();
     void endLine();
