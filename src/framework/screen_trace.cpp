@@ -25,6 +25,7 @@ void ScreenTrace::setScreenTrace(bool on) {
     if (on && !on_) std::fill_n(getScreenRecords(), kLines * kHalfCycles, tagScreenBufferTrace{});
     on_ = on;
     runControl_.setBoundaryWatch(RunControl::kScreenWatch, on);
+    if (on && watcher_) watcher_->onScreenTraceOn();
 }
 
 tagScreenBufferTrace* ScreenTrace::currentRecord() {

@@ -17,6 +17,16 @@ using ::tagScreenBufferTrace;
 /// The letter of each colour index in a record.
 inline constexpr std::string_view kColourLetters = ZELK_COLOUR_LETTERS;
 
+/// What is told when the screen trace is switched on: the video chip, which from then on ends every half-cycle
+/// with what the trace records.
+class IScreenTraceWatcher {
+public:
+    virtual void onScreenTraceOn() = 0;
+
+protected:
+    ~IScreenTraceWatcher() = default;
+};
+
 /// The video debugger: a record for every half-cycle of a frame, breaks at raster lines, and dumps to files.
 class ScreenTrace {
 public:
@@ -26,6 +36,8 @@ public:
     /// Switching it on clears the records.
     void setScreenTrace(bool on);
     bool isScreenTraceOn() const { return on_; }
+    /// One at most, or none with null.
+    void setScreenTraceWatcher(IScreenTraceWatcher* watcher) { watcher_ = watcher; }
 
     /// kLines rows of kHalfCycles records. They take 6 MB, so they are made on first use, and then never move.
     tagScreenBufferTrace* getScreenRecords();
@@ -68,6 +80,7 @@ private:
 
     bool on_ = false;
     bool anyLineBreak_ = false;
+    IScreenTraceWatcher* watcher_ = nullptr;
     TraceLog& log_;
     RunControl& runControl_;
     std::bitset<kLines> lineBreaks_;

@@ -86,7 +86,7 @@ void TraceLog::write(TraceLevel level, Module module, const char* format, va_lis
     const std::string position = level >= TraceLevel::Warning ? formatText("$%04X ($%04X)", pc_, previousPc_)
                                                               : formatText("%07u $%04X", cycle_, pc_);
     const std::string line = formatText("%c %s %s %03d %03d: %s\n", letter, moduleName ? moduleName : "-",
-                                        position.c_str(), rasterLine_, halfCycle_, message.c_str());
+                                        position.c_str(), rasterLine_, halfCycle(), message.c_str());
     if (level >= TraceLevel::Info) {
         std::printf("%s: %s", systemName_.c_str(), line.c_str());
         std::fflush(stdout);

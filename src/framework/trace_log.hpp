@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "framework/machine_lock.hpp"
 #include "framework/string.hpp"
@@ -75,12 +76,27 @@ public:
         pc_ = pc;
     }
     void setRasterLine(int line) { rasterLine_ = line; }
-    void setHalfCycle(int halfCycle) { halfCycle_ = halfCycle; }
+    /// The half-cycle is read where the video chip keeps it, so that the chip need not copy it here in every one.
+    /// Without a chip, or with null, it is 0.
+    void showHalfCycleOf(const int* halfCycle) { halfCycle_ = halfCycle ? halfCycle : &kNoHalfCycle; }
+
+    /// For the length of a scope the log shows `halfCycle`, and then what it showed before.
+    class [[nodiscard]] ShownHalfCycle : Pinned {
+    public:
+        ShownHalfCycle(TraceLog& log, int halfCycle)
+            : log_(log), halfCycle_(halfCycle), before_(std::exchange(log.halfCycle_, &halfCycle_)) {}
+        ~ShownHalfCycle() { log_.halfCycle_ = before_; }
+
+    private:
+        TraceLog& log_;
+        const int halfCycle_;
+        const int* before_;
+    };
 
     uint32_t cycle() const { return cycle_; }
     uint32_t pc() const { return pc_; }
     int rasterLine() const { return rasterLine_; }
-    int halfCycle() const { return halfCycle_; }
+    int halfCycle() const { return *halfCycle_; }
 
 protected:
     TraceLog(uint64_t owner, std::string_view systemName) : owner_(owner), systemName_(systemName) {}
@@ -92,6 +108,7 @@ protected:
 
 private:
     static constexpr uint8_t bitOf(TraceLevel level) { return 1 << static_cast<int>(level); }
+    static constexpr int kNoHalfCycle = 0;
 
     void write(TraceLevel level, Module module, const char* format, va_list arguments) ZELK_PRINTF(4, 0);
 
@@ -100,7 +117,7 @@ private:
     uint32_t pc_ = 0;
     uint32_t previousPc_ = 0;
     int rasterLine_ = 0;
-    int halfCycle_ = 0;
+    const int* halfCycle_ = &kNoHalfCycle;
 
     std::array<const char*, kModules> moduleNames_{};
     uint64_t owner_;

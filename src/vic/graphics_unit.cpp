@@ -156,12 +156,12 @@ inline EightPixels GraphicsUnit::deliver(uint8_t data) {
     return pixels;
 }
 
-/// While the screen trace is off and nothing watches the bus, a plain memory is read straight from its cell, and
-/// nothing is recorded. All else goes the watched way.
-template <GraphicsMode mode, bool displaying, bool onBus>
+/// While nothing watches the bus, a plain memory is read straight from its cell, and nothing is recorded. All else
+/// goes the watched way.
+template <GraphicsMode mode, bool displaying, bool plain>
 void GraphicsUnit::fetch(GraphicsUnit& unit) {
     const uint16_t address = unit.fetchAddress<mode, displaying>();
-    const uint8_t* cell = onBus && !unit.trace_.isScreenTraceOn() ? unit.video_->plainCell(address) : nullptr;
+    const uint8_t* cell = plain ? unit.video_->plainCell(address) : nullptr;
     if (!cell) [[unlikely]] {
         return unit.fetchWatched<mode, displaying>(address);
     }
@@ -180,14 +180,15 @@ template <GraphicsMode mode, bool displaying>
 void GraphicsUnit::chooseFetch() {
     static constexpr auto kFetchTable = []<size_t... index>(std::index_sequence<index...>) {
         using Row = std::array<Fetch, sizeof...(index)>;
-        const auto rows = [](auto onBus) {
-            return std::array{Row{&fetch<static_cast<GraphicsMode>(index), false, onBus()>...},
-                              Row{&fetch<static_cast<GraphicsMode>(index), true, onBus()>...}};
+        const auto rows = [](auto plain) {
+            return std::array{Row{&fetch<static_cast<GraphicsMode>(index), false, plain()>...},
+                              Row{&fetch<static_cast<GraphicsMode>(index), true, plain()>...}};
         };
         return std::array{rows(std::false_type{}), rows(std::true_type{})};
     }
     (std::make_index_sequence<kModeFetches.size()>());
-    fetch_ = kFetchTable[video_ != nullptr][displaying_][static_cast<size_t>(mode_)];
+    const bool plain = video_ && !trace_.isScreenTraceOn();
+    fetch_ = kFetchTable[plain][displaying_][static_cast<size_t>(mode_)];
 }
 
 [[gnu::noinline]] void GraphicsUnit::recordPixels(EightPixels pixels) {

@@ -54,6 +54,9 @@ public:
     void earlyCAccess(uint16_t address, uint8_t data);
     /// Reads a byte of graphics, or the idle byte, and pushes its pixels.
     void gAccess() { fetch_(*this); }
+    /// Has the accesses record what the screen trace wants from now on. Once it is off again the next choice of
+    /// access leaves that out: until then each goes the watched way, which reads the same.
+    void followScreenTrace() { chooseFetch(); }
 
     void describeState(StateArchive& state);
 
@@ -65,9 +68,10 @@ private:
 
     using Fetch = void (*)(GraphicsUnit&);
 
-    /// A g-access made for one mode and state, which only applyMode, a change of state and setMemory choose.
-    /// Without a bus it always goes the watched way.
-    template <GraphicsMode mode, bool displaying, bool onBus>
+    /// A g-access made for one mode and state, which only applyMode, a change of state, setMemory and
+    /// followScreenTrace choose. Without a bus, or with the screen trace on when it was chosen, it always goes the
+    /// watched way.
+    template <GraphicsMode mode, bool displaying, bool plain>
     static void fetch(GraphicsUnit& unit);
     /// The same where the screen trace is on or the bus could be watched, with all that each step records.
     template <GraphicsMode mode, bool displaying>

@@ -14,8 +14,15 @@ VIC2::VIC2(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceM
       graphics_(*trace, registers_, delayLine_),
       sprites_(*trace, registers_),
       output_(*trace, raster_, registers_, border_, delayLine_, sprites_) {
+    trace->showHalfCycleOf(&raster_.halfCycle);
+    trace->setScreenTraceWatcher(this);
     useStandard(false);
     reset();
+}
+
+VIC2::~VIC2() {
+    trace().showHalfCycleOf(nullptr);
+    trace().setScreenTraceWatcher(nullptr);
 }
 
 void VIC2::setVideoDataBus(Databus* video, NativeMemory* ram, NativeMemory* colourRam, NativeMemory* charRom) {
@@ -37,7 +44,6 @@ void VIC2::setVideoDataBus(Databus* video, NativeMemory* ram, NativeMemory* colo
 void VIC2::reset() {
     catchUp();
     raster_ = {.geometry = raster_.geometry};
-    trace().setHalfCycle(raster_.halfCycle);
     lastBadLine_ = false;
     registers_.reset();
     border_ = {};
@@ -106,21 +112,16 @@ void VIC2::latchCollisions() {
     latch(output_.collisions().background, kBackgroundCollisionIrq);
 }
 
-/// Whether a pixel could interrupt the processor or be logged, and so cannot wait.
+/// Whether a pixel could interrupt the processor, be logged or be recorded by the screen trace, and so cannot wait.
 bool VIC2::needsEveryPixel() const {
-    return sprites_.visible() && (interrupts_.anyEnabled(kSpriteCollisionIrq | kBackgroundCollisionIrq) ||
-                                  trace().isOn(Module::Sprite, TraceLevel::Verbose));
+    return trace().isScreenTraceOn() ||
+           (sprites_.visible() && (interrupts_.anyEnabled(kSpriteCollisionIrq | kBackgroundCollisionIrq) ||
+                                   trace().isOn(Module::Sprite, TraceLevel::Verbose)));
 }
 
 /// The whole end of a half-cycle. clock() leaves it out while nothing in it would show.
 void VIC2::finishHalfCycle() {
-    catchUpTo(raster_.halfCycle - 1);
-    if (trace().isScreenTraceOn() || trace().isOn(Module::Sprite, TraceLevel::Verbose)) {
-        output_.outputWatchedPixels(raster_.halfCycle);
-    } else {
-        output_.outputPixels(raster_.halfCycle);
-    }
-    trace().setHalfCycle(raster_.halfCycle);
+    drawPassedHalfCycle();
     if (badLine_) graphics_.enterDisplayState();
 
     // Set before the render screen is called, which may ask for attention again.
@@ -129,13 +130,24 @@ void VIC2::finishHalfCycle() {
     latchCollisions();
 }
 
+/// Until the half-cycle that has passed is drawn, the log still shows it, as it does while that half-cycle runs.
+void VIC2::drawPassedHalfCycle() {
+    const int passed = raster_.halfCycle - 1;
+    const TraceLog::ShownHalfCycle shown(trace(), passed);
+    catchUpTo(passed);
+    if (trace().isScreenTraceOn() || trace().isOn(Module::Sprite, TraceLevel::Verbose)) {
+        output_.outputWatchedPixels(raster_.halfCycle);
+    } else {
+        output_.outputPixels(raster_.halfCycle);
+    }
+}
+
 void VIC2::endLine() {
     const auto row = output_.row();
     overlays_.draw(raster_.line, row);
     getRenderScreen()->frameLine(raster_.line, raster_.geometry.width, row.data());
 
     raster_.halfCycle = 0;
-    trace().setHalfCycle(0);
     output_.startLine();
     if (raster_.line >= raster_.geometry.lines - 1) endFrame();
     graphics_.applyMode();

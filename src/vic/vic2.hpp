@@ -22,12 +22,13 @@ class MOS6502;
 ///
 /// Fetches, bus claims and interrupts happen in their own half-cycle. Pixels are drawn when something could tell the
 /// difference (see vic::PixelOutput), which for most lines is once, at the end.
-class VIC2 final : public NativeDevice {
+class VIC2 final : public NativeDevice, IScreenTraceWatcher {
 public:
     /// The pin group of the output "BA", which is 1 while the chip holds the bus.
     static constexpr uint32_t kBusAvailableGroup = 1;
 
     VIC2(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceMask, TraceContext* trace);
+    ~VIC2();
 
     /// Attaches the memories, and writes the power-on test picture through `video`.
     void setVideoDataBus(Databus* video, NativeMemory* ram, NativeMemory* colourRam, NativeMemory* charRom);
@@ -35,13 +36,12 @@ public:
     void setCPU(const MOS6502* processor) { processor_ = processor; }
 
     /// One half-cycle: call it before the processor's cycle, and again after.
+    /// The log reads the half-cycle from the raster, and the screen trace asks for attention when it is switched
+    /// on, so that neither needs anything here.
     void clock() override {
         handlers_[raster_.halfCycle](*this);
-        if (++raster_.halfCycle >= nextAttention_ || trace().isScreenTraceOn()) [[unlikely]] {
+        if (++raster_.halfCycle >= nextAttention_) [[unlikely]]
             finishHalfCycle();
-        } else {
-            trace().setHalfCycle(raster_.halfCycle);
-        }
     }
 
     void reset();
@@ -101,7 +101,12 @@ private:
     /// Has the running half-cycle, or else the next, end in finishHalfCycle.
     void askAttention() { nextAttention_ = 0; }
     bool needsEveryPixel() const;
+    void onScreenTraceOn() override {
+        askAttention();
+        graphics_.followScreenTrace();
+    }
     void finishHalfCycle();
+    void drawPassedHalfCycle();
     void endLine();
     void endFrame();
 

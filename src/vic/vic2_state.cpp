@@ -53,7 +53,6 @@ void VIC2::describeRaster(StateArchive& state) {
     if (!aboutToStartLine) raster_.line = std::max(raster_.line, 0);
     output_.resumeAt(raster_.halfCycle);
     trace().setRasterLine(raster_.line);
-    trace().setHalfCycle(raster_.halfCycle);
 }
 
 }  // namespace zelk

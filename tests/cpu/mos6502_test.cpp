@@ -198,10 +198,12 @@ TEST_F(Processor, InterruptsAreTracedAndRecordedForTheVideoDebugger) {
     start(kStart, {0xA9, 0x01});
     trace.setLevel(Module::Cpu, TraceLevel::Verbose);
     trace.setScreenTrace(true);
+    int halfCycle = 0;
+    trace.showHalfCycleOf(&halfCycle);
     cpu.setIRQ(4, "Timer");
     cpu.setIRQ(4, "Timer");
     step();
-    trace.setHalfCycle(4);
+    halfCycle = 4;
     step();
     cpu.clearIRQ(4, "Timer");
     cpu.clearIRQ(4, "Timer");

@@ -28,7 +28,8 @@ TEST_F(Trace, LinesGoToTheCallbackStandardOutputAndTheFile) {
     trace.setPc(0xE5CD);
     trace.setPc(0xE5CF);
     trace.setRasterLine(17);
-    trace.setHalfCycle(3);
+    const int halfCycle = 3;
+    trace.showHalfCycleOf(&halfCycle);
     const std::string longText(600, 'x');
     int evaluated = 0;
 

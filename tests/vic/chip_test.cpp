@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <climits>
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -235,6 +236,27 @@ TEST_F(Vic, ABreakAtALinePausesWhenThatLineStarts) {
     rig.run(1);
     EXPECT_TRUE(rig.trace.isPaused());
     EXPECT_STREQ(rig.trace.getPauseReason(), "Rasterline");
+}
+
+TEST_F(Vic, TheScreenTraceRecordsFromTheCycleInWhichItIsSwitchedOn) {
+    overlapSprites();
+    rig.write(0x11, 0x1B);
+    rig.runTo(62, 10);
+    rig.trace.setScreenTrace(true);
+    rig.runTo(63, 1);
+
+    const tagScreenBufferTrace* line = rig.trace.getScreenRecords() + 62 * ScreenTrace::kHalfCycles;
+    int graphicsAccesses = 0;
+    size_t spritePixels = 0;
+    for (int halfCycle = 0; halfCycle < ScreenTrace::kHalfCycles; ++halfCycle) {
+        if (line[halfCycle].events & static_cast<uint32_t>(vic::Event::GraphicsAccess)) {
+            ++graphicsAccesses;
+            EXPECT_EQ(std::strlen(line[halfCycle].pixels), 8U) << halfCycle;
+        }
+        spritePixels += std::strlen(line[halfCycle].spritePixels);
+    }
+    EXPECT_EQ(graphicsAccesses, 40);
+    EXPECT_EQ(spritePixels, 24U);  // sprite 0's, which hides sprite 1
 }
 
 TEST_F(Vic, ItsOwnFetchesTripReadBreakpointsAndShowInTheMemoryLog) {
