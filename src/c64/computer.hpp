@@ -110,6 +110,7 @@ public:
     void onOutputChanged(NativeDevice* device, const char* signalName, uint32_t group, uint32_t value,
                          uint32_t mask) override;
     bool getInput(NativeDevice* device, uint32_t group, uint32_t index, uint32_t& value, uint32_t& mask) override;
+    uint32_t applyInputs(NativeDevice* device, uint32_t group, uint32_t levels) override;
 
     // The CIAs' interrupt lines: CIA 1's is the processor's IRQ, and CIA 2's its NMI.
     void setIRQ(uint32_t sourceMask, const char* sourceName) override;

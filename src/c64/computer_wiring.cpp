@@ -73,6 +73,15 @@ bool Computer::getInput(NativeDevice* device, uint32_t group, uint32_t index, ui
     return true;
 }
 
+/// CIA 2's port A is read whenever the computer polls the serial bus, so it is answered without the round of sources.
+uint32_t Computer::applyInputs(NativeDevice* device, uint32_t group, uint32_t levels) {
+    uint32_t value = 0;
+    uint32_t mask = 0;
+    if (device != &cia2_ || group != MOS6526::kPortA) return IDeviceCallback::applyInputs(device, group, levels);
+    if (!getCia2PortA(0, value, mask)) return levels;
+    return (levels & ~mask) | (value & mask);
+}
+
 /// The bank, the serial bus and the user port's pin each have bits of their own, so one answer gives them all.
 bool Computer::getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const {
     if (index > 0) return false;

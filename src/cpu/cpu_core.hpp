@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "framework/databus.hpp"
@@ -65,6 +66,13 @@ struct CpuCore;
 /// One cycle of an instruction. It leaves in `nextStep` which step comes next.
 using MicroOp = void (*)(CpuCore&);
 
+inline constexpr uint32_t kNmiRow = 256;
+inline constexpr uint32_t kIrqRow = 257;
+inline constexpr uint32_t kMicroOpRows = 258;
+inline constexpr uint32_t kMicroOpSteps = 8;
+
+using MicroOpTable = std::array<std::array<MicroOp, kMicroOpSteps>, kMicroOpRows>;
+
 /// All that the micro-operations work on. Every field is as narrow as its hardware, so addresses wrap by themselves.
 struct CpuCore {
     static constexpr uint16_t kStackPage = 0x0100;
@@ -105,12 +113,16 @@ struct CpuCore {
     Databus* bus = nullptr;
     TraceContext* trace = nullptr;
 
+    /// The table that the next step is in, which goes with RDY.
+    const MicroOpTable& table() const;
     /// The step of that row that comes next, as a saved state has it: 0 at an instruction boundary.
     uint32_t nextOpIndex() const;
     /// Goes on at that step of a row; 0 makes the next cycle a boundary.
     void setPosition(uint32_t row, uint32_t index);
     /// Goes on in another row, at the step that comes next in this one.
     void switchRow(uint32_t row);
+    /// The RDY input. The step that comes next moves to the table that goes with it.
+    void setReady(bool level);
 
     uint32_t opCode = 0;                ///< the row of the micro-operation table that is being run
     const MicroOp* nextStep = nullptr;  ///< its next step, in the table; null at an instruction boundary

@@ -12,38 +12,42 @@ namespace {
 
 constexpr Then kDone = Then::Done;
 
-/// A row of the table while it is put together.
+/// A row of the two tables while it is put together: the one of steps that wait for RDY, and the one for while it is
+/// high.
 class Row {
 public:
     /// Step 0, for the few rows that have one.
     template <Action Act>
     static constexpr Row startingWith() {
         Row row;
-        row.steps_[0] = always<Act>;
+        row.steps_[0] = row.readySteps_[0] = always<Act>;
         return row;
     }
 
     /// These add a cycle: one that waits for RDY, and one that does not.
     template <Action Act>
     constexpr Row then() const {
-        return with(whenReady<Act>);
+        return with(whenReady<Act>, always<Act>);
     }
     template <Action Act>
     constexpr Row thenAlways() const {
-        return with(always<Act>);
+        return with(always<Act>, always<Act>);
     }
 
     constexpr Row thenIdle() const { return then<internal<nop>>(); }
     constexpr const auto& steps() const { return steps_; }
+    constexpr const auto& readySteps() const { return readySteps_; }
 
 private:
-    constexpr Row with(MicroOp step) const {
+    constexpr Row with(MicroOp step, MicroOp readyStep) const {
         Row longer = *this;
+        longer.readySteps_[longer.length_] = readyStep;
         longer.steps_[longer.length_++] = step;
         return longer;
     }
 
     std::array<MicroOp, kMicroOpSteps> steps_{};
+    std::array<MicroOp, kMicroOpSteps> readySteps_{};
     size_t length_ = 1;
 };
 
@@ -211,6 +215,7 @@ public:
         return std::ranges::all_of(uses_, [](int uses) { return uses == 1; });
     }
     constexpr const MicroOpTable& table() const { return table_; }
+    constexpr const MicroOpTable& readyTable() const { return readyTable_; }
 
 private:
     enum ModeBits : uint8_t {
@@ -227,6 +232,7 @@ private:
 
     constexpr void add(uint32_t opcode, const Row& row) {
         table_[opcode] = row.steps();
+        readyTable_[opcode] = row.readySteps();
         ++uses_[opcode];
     }
     constexpr void addEach(std::initializer_list<uint32_t> opcodes, const Row& row) {
@@ -442,6 +448,7 @@ private:
     }
 
     MicroOpTable table_{};
+    MicroOpTable readyTable_{};
     std::array<int, kMicroOpRows> uses_{};
 };
 
@@ -453,3 +460,4 @@ static_assert(kBuilt.hasEveryRowOnce());
 }  // namespace zelk::steps
 
 constinit const zelk::MicroOpTable zelk::microOpTable = steps::kBuilt.table();
+constinit const zelk::MicroOpTable zelk::readyOpTable = steps::kBuilt.readyTable();

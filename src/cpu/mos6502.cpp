@@ -43,7 +43,7 @@ inline void MOS6502::startInstruction() {
     if (microOpTable[opcode][0] || trace().watchesBoundaries()) [[unlikely]] {
         startWatchedInstruction();
     } else {
-        core_.setPosition(opcode, 1);
+        core_.nextStep = &readyOpTable[opcode][1];  // a boundary is only crossed while RDY is high
     }
 }
 
@@ -93,7 +93,7 @@ void MOS6502::startInterrupt(uint32_t row, const char* name) {
 /// Runs step 0 of a row, which shares its cycle with the boundary.
 void MOS6502::startRow(uint32_t row) {
     core_.opCode = row;
-    core_.nextStep = microOpTable[row].data();
+    core_.nextStep = core_.table()[row].data();
     (*core_.nextStep)(core_);
 }
 
@@ -201,7 +201,9 @@ void MOS6502::describeState(StateArchive& state) {
     constexpr StateArchive::Range kAddress{0, 0xFFFF};
     constexpr StateArchive::Range kCount{0, InterruptInput::kCountStart};
 
-    state.field("Ready", core_.ready);
+    bool ready = core_.ready;
+    state.field("Ready", ready);
+    core_.setReady(ready);
     state.field("ProgramCount", core_.pc, kAddress);
     state.field("OpCodeProgramCount", core_.opCodePc, kAddress);
     state.field("NMIVector", core_.nmiVector, kAddress);

@@ -43,7 +43,7 @@ public:
     }
 
     /// The RDY input. While it is low, only cycles that write go ahead.
-    void setReady(bool ready) { core_.ready = ready; }
+    void setReady(bool ready) { core_.setReady(ready); }
     /// The SO input.
     void setOverflow() { core_.flagV = true; }
 

@@ -12,10 +12,10 @@ uint32_t NativeDevice::getOutputPins(uint32_t) {
     throw PinError("No pins for device");
 }
 
-uint32_t NativeDevice::queryInput(uint32_t group, uint32_t levels) {
+uint32_t IDeviceCallback::applyInputs(NativeDevice* device, uint32_t group, uint32_t levels) {
     uint32_t value = 0;
     uint32_t mask = 0;
-    for (uint32_t index = 0; deviceCallback_ && deviceCallback_->getInput(this, group, index, value, mask); ++index) {
+    for (uint32_t index = 0; getInput(device, group, index, value, mask); ++index) {
         levels = (levels & ~mask) | (value & mask);
     }
     return levels;

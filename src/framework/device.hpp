@@ -30,6 +30,9 @@ public:
                                  uint32_t mask) = 0;
     /// What source number `index` puts on the pin group; false when there is no such source.
     virtual bool getInput(NativeDevice* device, uint32_t group, uint32_t index, uint32_t& value, uint32_t& mask) = 0;
+    /// `levels` after every source of getInput() on the pin group has had its say, in the order of their numbers. A
+    /// wiring that has a pin group's sources at hand may answer for them in one go, as long as the result is the same.
+    virtual uint32_t applyInputs(NativeDevice* device, uint32_t group, uint32_t levels);
 
 protected:
     ~IDeviceCallback() = default;
@@ -68,7 +71,9 @@ public:
 
 protected:
     /// `levels`, the device's own idea of a pin group, after every source on it has had its say.
-    uint32_t queryInput(uint32_t group, uint32_t levels);
+    uint32_t queryInput(uint32_t group, uint32_t levels) {
+        return deviceCallback_ ? deviceCallback_->applyInputs(this, group, levels) : levels;
+    }
 
 private:
     uint32_t sourceMask_;
