@@ -93,7 +93,7 @@ MachineRelease::~MachineRelease() {
 }
 
 bool MachineRelease::cancelled() {
-    return tRequests && tRequests->stop;
+    return tRequests && tRequests->stopping();
 }
 
 CallbackScope::CallbackScope() {

@@ -79,12 +79,33 @@ public:
 };
 
 /// What other threads ask of an emulation thread. It is changed under the machine lock.
-struct ThreadRequests {
-    std::atomic<bool> stop = false;
-    int parks = 0;
+class ThreadRequests {
+public:
+    /// Whether the thread has to get to the end of its cycle, whatever would hold it. The clock asks in every cycle,
+    /// so each change of the requests sets this one flag.
+    bool pending() const { return pending_.load(std::memory_order_relaxed); }
+    bool stopping() const { return stop_; }
+    int parks() const { return parks_; }
 
-    /// Whether the thread has to get to the end of its cycle, whatever would hold it.
-    bool pending() const { return parks > 0 || stop.load(std::memory_order_relaxed); }
+    void setStop(bool stop) {
+        stop_ = stop;
+        update();
+    }
+    void addPark() {
+        ++parks_;
+        update();
+    }
+    void dropPark() {
+        --parks_;
+        update();
+    }
+
+private:
+    void update() { pending_.store(parks_ > 0 || stop_, std::memory_order_relaxed); }
+
+    std::atomic<bool> stop_ = false;
+    int parks_ = 0;
+    std::atomic<bool> pending_ = false;
 };
 
 /// Makes the calling thread an emulation thread, which holds the machine lock unless it waits.

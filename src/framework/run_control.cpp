@@ -50,7 +50,7 @@ void RunControl::waitForStep(const std::function<void()>& announce) {
         machine::waitUntil([&] { return woken_ || pendingSteps_ > 0 || (requests && requests->pending()); });
     }
     if (pendingSteps_ > 0) --pendingSteps_;
-    if (requests && requests->stop) wake();  // steps asked of a clock that stands are not kept for its next start
+    if (requests && requests->stopping()) wake();  // steps asked of a clock that stands are not kept for its next start
     machine::notify();
 }
 

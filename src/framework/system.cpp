@@ -68,4 +68,6 @@ void System::raiseInfo(int type, uintptr_t value) {
     shielded([&] { infoFunction_(handleOf(this), type, reinterpret_cast<void*>(value)); });
 }
 
+void System::clock(uint32_t /*cycle*/) {}
+
 }  // namespace zelk

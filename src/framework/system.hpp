@@ -43,7 +43,9 @@ public:
     /// A system that may be on a running clock goes through SystemClock::retire first.
     ~System() override;
 
-    virtual void clock(uint32_t /*cycle*/) {}
+    /// One cycle. The clock calls it for every system in every cycle, so it is defined out of line: a body in sight
+    /// would have the compiler test for it at every call.
+    virtual void clock(uint32_t cycle);
     virtual void reset(bool hard) = 0;
     virtual void setInfoSink(IInfoCallback* sink) { infoSink_ = sink; }
     virtual void setSpeed(double /*factor*/) {}

@@ -38,16 +38,16 @@ SystemClock::~SystemClock() {
     stop();
     const MachineGuard guard;
     // Whoever was parking this clock still has to resume it.
-    machine::waitUntil([this] { return requests_.parks == 0; });
+    machine::waitUntil([this] { return requests_.parks() == 0; });
     std::erase(allClocks(), this);
 }
 
 void SystemClock::start() {
     const MachineGuard guard;
-    if (!CallbackScope::active()) machine::waitUntil([this] { return !running_ || !requests_.stop; });
+    if (!CallbackScope::active()) machine::waitUntil([this] { return !running_ || !requests_.stopping(); });
     if (running_) return;
     cycle_ = 0;
-    requests_.stop = false;
+    requests_.setStop(false);
     thread_ = std::thread(&SystemClock::threadMain, this);
     running_ = true;
 }
@@ -61,10 +61,10 @@ void SystemClock::stop() {
             logErrorTo(stateLog(), "Stopping the clock is refused inside a callback");
             return;
         }
-        requests_.stop = true;
+        requests_.setStop(true);
         ended = std::move(thread_);
         machine::notify();
-        machine::waitUntil([this] { return !running_ || !requests_.stop; });
+        machine::waitUntil([this] { return !running_ || !requests_.stopping(); });
     }
     if (ended.joinable()) ended.join();
 }
@@ -150,15 +150,15 @@ IInfoCallback* SystemClock::getInfoSink() const {
 
 void SystemClock::pause() {
     const MachineGuard guard;
-    ++requests_.parks;
+    requests_.addPark();
     machine::notify();
     machine::waitUntil([this] { return !inCycle_; });
 }
 
 void SystemClock::resume() {
     const MachineGuard guard;
-    if (requests_.parks == 0) return;
-    --requests_.parks;
+    if (requests_.parks() == 0) return;
+    requests_.dropPark();
     machine::notify();
 }
 
@@ -183,13 +183,14 @@ void SystemClock::threadMain() {
 void SystemClock::run() {
     EmulationThread thread(requests_);
     programTimer();
-    for (uint32_t budget = 0; !requests_.stop;) {
+    for (uint32_t budget = 0; !requests_.stopping();) {
         if (budget == 0) {
             waitForTimer();
             budget = cyclesPerPeriod_;
         }
         thread.handOver();
-        if (requests_.parks > 0) machine::waitUntil([this] { return requests_.parks == 0 || requests_.stop; });
+        if (requests_.parks() > 0)
+            machine::waitUntil([this] { return requests_.parks() == 0 || requests_.stopping(); });
         budget -= runCycles(std::min(budget, kCyclesPerTurn));
     }
     running_ = false;
@@ -202,7 +203,7 @@ void SystemClock::programTimer() {
 }
 
 void SystemClock::waitForTimer() {
-    while (!requests_.stop && !timer_.takeExpiry(Time::now())) machine::waitForChange(timer_.nextExpiry());
+    while (!requests_.stopping() && !timer_.takeExpiry(Time::now())) machine::waitForChange(timer_.nextExpiry());
 }
 
 // Inside the loop below: a call of its own would cost more than the round of the systems itself.
