@@ -207,11 +207,20 @@ TEST_F(MidiTest, ServicesThatAreNotThereAreNotedOnlyInTheDebugLog) {
     instruments_->play({{0x90, 60, 100}});
     EXPECT_TRUE(eventually([&] { return instruments_->heard() == Messages{{0x90, 61, 101}}; }));
 
+    EXPECT_EQ(standardError.text(), "");
+
+    // Once the receiver knows that the server has gone, nothing more says a word of ALSA. (JACK's own library still
+    // says that it finds no server.)
     instruments_.reset();
     server_.stop();
+    EXPECT_TRUE(eventually([&] {
+        computer.injectMidiData(0xF8);
+        return (receiver_->waitMidiEventState() & Failed) != 0;
+    }));
+    StandardErrorCapture afterwards;
     EXPECT_THAT(MIDIReceiverWrapper::getMiniOutDevices(), testing::IsEmpty());
     EXPECT_EQ(MIDIReceiverWrapper(computer).startSend(0), NoSuchPort);
-    EXPECT_EQ(standardError.text(), "");
+    EXPECT_THAT(afterwards.text(), testing::Not(testing::HasSubstr("ALSA")));
     if (access("/dev/snd/seq", F_OK) != 0) {
         EXPECT_THAT(readText(folder.file("log-C64.log")),
                     testing::ContainsRegex("(^|\n)D MIDI-EXT [^\n]*: MIDI: ALSA is passed over"));
