@@ -84,9 +84,22 @@ std::span<uint8_t, kPlaneStride> PixelOutput::row() {
 }
 
 void PixelOutput::outputPixels(int halfCycle) {
+    // Without a sprite that shows, or the layers, a span is only its graphics or the border, and needs neither the
+    // pixel held for the sprites nor a break where the graphics window opens or closes under the border.
+    if (!sprites_.visible() && !layered_) return outputPlainPixels(halfCycle);
     while (isBehind(halfCycle)) {
         border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
-        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle)), false);
+        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle, true)), false);
+    }
+}
+
+/// The border switches only where a span starts, at one of its two columns, so a span that the border covers
+/// passes the window's edges unbroken and only moves the delay line on by the part inside.
+void PixelOutput::outputPlainPixels(int halfCycle) {
+    const int end = halfCycle * kPixelsPerHalfCycle;
+    while (drawn_ < end) {
+        border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
+        drawGraphics(takePlainSpan(spanLength(end, !border_.covers())));
     }
 }
 
@@ -99,14 +112,16 @@ void PixelOutput::outputWatchedPixels(int halfCycle) {
     }
 }
 
-int PixelOutput::spanLength(int end) const {
+int PixelOutput::spanLength(int end, bool windowStops) const {
     const Geometry& geometry = raster_.geometry;
     int length = end - drawn_;
     const auto stopAfter = [&length](int pixels) {
         if (pixels > 0) length = std::min(length, pixels);
     };
-    stopAfter(kWindowStart - drawn_);
-    stopAfter(kWindowEnd - drawn_);
+    if (windowStops) {
+        stopAfter(kWindowStart - drawn_);
+        stopAfter(kWindowEnd - drawn_);
+    }
     stopAfter(border_.columns.open - x_);
     stopAfter(border_.columns.close - x_);
     // The column jumps at these two. X can be past the last one when the standard has just changed.
@@ -116,14 +131,21 @@ int PixelOutput::spanLength(int end) const {
 }
 
 PixelOutput::Span PixelOutput::takeSpan(int count) {
+    Span span = takePlainSpan(count);
+    span.heldPixel = delayLine_.peek();
+    return span;
+}
+
+/// Graphics only where the span lies wholly inside the window, which is always so unless the border covers it.
+PixelOutput::Span PixelOutput::takePlainSpan(int count) {
     const Geometry& geometry = raster_.geometry;
     const int column = x_ >= geometry.firstX ? x_ - geometry.firstX : x_ + kColumnOfX0;
-    const bool inWindow = drawn_ >= kWindowStart && drawn_ < kWindowEnd;
+    const int inWindow = std::min(drawn_ + count, kWindowEnd) - std::max(drawn_, kWindowStart);
     const Span span = {.x = x_,
                        .count = count,
                        .picture = &row()[column],
-                       .graphics = inWindow ? delayLine_.take(count) : nullptr,
-                       .heldPixel = delayLine_.peek(),
+                       .graphics = inWindow > 0 ? delayLine_.take(inWindow) : nullptr,
+                       .heldPixel = 0,
                        .border = border_.covers()};
     drawn_ += count;
     x_ = x_ + count > geometry.maxX ? 0 : x_ + count;
