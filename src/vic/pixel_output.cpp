@@ -114,10 +114,9 @@ void PixelOutput::outputWatchedPixels(int halfCycle) {
 
 int PixelOutput::spanLength(int end, bool windowStops) const {
     const Geometry& geometry = raster_.geometry;
-    int length = end - drawn_;
-    const auto stopAfter = [&length](int pixels) {
-        if (pixels > 0) length = std::min(length, pixels);
-    };
+    // One less than the length, unsigned: a stop that is not ahead then lies beyond every length, and is passed over.
+    auto last = static_cast<unsigned>(end - drawn_ - 1);
+    const auto stopAfter = [&last](int pixels) { last = std::min(last, static_cast<unsigned>(pixels - 1)); };
     if (windowStops) {
         stopAfter(kWindowStart - drawn_);
         stopAfter(kWindowEnd - drawn_);
@@ -127,7 +126,7 @@ int PixelOutput::spanLength(int end, bool windowStops) const {
     // The column jumps at these two. X can be past the last one when the standard has just changed.
     stopAfter(geometry.firstX - x_);
     stopAfter(std::max(geometry.maxX + 1 - x_, 1));
-    return length;
+    return static_cast<int>(last) + 1;
 }
 
 PixelOutput::Span PixelOutput::takeSpan(int count) {
