@@ -22,13 +22,39 @@ constexpr int kWindowEnd = 113 * kPixelsPerHalfCycle;
 constexpr int kColumnOfX0 = 103;
 
 #ifdef ZELK_COLOUR_SHUFFLE
-/// The same as colourOf for each pixel, sixteen at a time: one shuffle looks up the background registers.
-[[gnu::target("ssse3")]] int resolveSixteens(const uint8_t* pixels, int count, const BackgroundColors& backgrounds,
-                                             uint8_t* colours) {
-    static_assert(kFromRegister == 0x80, "the sign bit tells the pixels that come from a register");
+static_assert(kFromRegister == 0x80, "the sign bit tells the pixels that come from a register");
+
+/// The four background registers as one word, for a shuffle to look up.
+int registersInOne(const BackgroundColors& backgrounds) {
     uint32_t registers = 0;
     std::memcpy(&registers, backgrounds.data(), sizeof registers);
-    const __m128i table = _mm_set1_epi32(static_cast<int>(registers));
+    return static_cast<int>(registers);
+}
+
+/// The same as colourOf for each pixel, thirty-two at a time where the processor has the wider shuffle, each half
+/// of which looks up its own copy of the registers.
+[[gnu::target("avx2")]] int resolveThirtyTwos(const uint8_t* pixels, int count, const BackgroundColors& backgrounds,
+                                              uint8_t* colours) {
+    const __m256i table = _mm256_set1_epi32(registersInOne(backgrounds));
+    const __m256i registerMask = _mm256_set1_epi8(static_cast<char>(backgrounds.size() - 1));
+    const __m256i colourMask = _mm256_set1_epi8(static_cast<char>(kColourMask));
+    int done = 0;
+    for (; count - done >= 32; done += 32) {
+        const __m256i pixel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + done));
+        const __m256i fromRegister = _mm256_cmpgt_epi8(_mm256_setzero_si256(), pixel);
+        const __m256i background = _mm256_shuffle_epi8(table, _mm256_and_si256(pixel, registerMask));
+        const __m256i colour = _mm256_and_si256(pixel, colourMask);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(colours + done),
+            _mm256_or_si256(_mm256_and_si256(fromRegister, background), _mm256_andnot_si256(fromRegister, colour)));
+    }
+    return done;
+}
+
+/// The same sixteen at a time: one shuffle looks up the background registers.
+[[gnu::target("ssse3")]] int resolveSixteens(const uint8_t* pixels, int count, const BackgroundColors& backgrounds,
+                                             uint8_t* colours) {
+    const __m128i table = _mm_set1_epi32(registersInOne(backgrounds));
     const __m128i registerMask = _mm_set1_epi8(static_cast<char>(backgrounds.size() - 1));
     const __m128i colourMask = _mm_set1_epi8(static_cast<char>(kColourMask));
     int done = 0;
@@ -49,7 +75,9 @@ void resolveColours(const uint8_t* pixels, int count, const BackgroundColors& re
     int done = 0;
 #ifdef ZELK_COLOUR_SHUFFLE
     static const bool canShuffle = __builtin_cpu_supports("ssse3");
-    if (canShuffle) done = resolveSixteens(pixels, count, backgrounds, colours);
+    static const bool canShuffleWide = __builtin_cpu_supports("avx2");
+    if (canShuffleWide) done = resolveThirtyTwos(pixels, count, backgrounds, colours);
+    if (canShuffle) done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
 #endif
     std::transform(pixels + done, pixels + count, colours + done,
                    [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
