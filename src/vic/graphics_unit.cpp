@@ -33,6 +33,7 @@ void GraphicsUnit::reset() {
 void GraphicsUnit::setBank(uint32_t index) {
     bases_.bankIndex = static_cast<int>(index % kBanks);
     bases_.bank = bases_.bankIndex * kBankSize;
+    followIdleAddress();
 }
 
 void GraphicsUnit::updateMemoryBases() {
@@ -47,6 +48,7 @@ void GraphicsUnit::updateMemoryBases() {
 }
 
 void GraphicsUnit::updateGraphicsMode() {
+    followIdleAddress();
     const GraphicsMode mode = selectedMode(registers_);
     if (std::exchange(selectedMode_, mode) == mode) return;
     ZELK_INFO(trace_, Module::Vic, "Set Mode[%s]", fetchesOf(mode).name);
@@ -138,7 +140,7 @@ inline uint16_t GraphicsUnit::fetchAddress() const {
                               : bases_.characters + (matrixLine_[vmli_].video & kFetches.codeMask) * kCellBytes;
         return (first + rc_) & kFetches.addressMask;
     } else {
-        return bases_.bank + (registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset);
+        return idleAddress_;
     }
 }
 
@@ -177,7 +179,12 @@ template <GraphicsMode mode, bool displaying>
     }
 }
 
+void GraphicsUnit::followIdleAddress() {
+    idleAddress_ = bases_.bank + (registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset);
+}
+
 void GraphicsUnit::chooseFetch() {
+    followIdleAddress();
     static constexpr auto kFetchTable = []<size_t... index>(std::index_sequence<index...>) {
         using Row = std::array<Fetch, sizeof...(index)>;
         const auto rows = [](auto plain) {
@@ -209,6 +216,7 @@ void GraphicsUnit::describeState(StateArchive& state) {
     if (state.isLoading()) applyMode();
     describeMatrixLine(state);
     describeBases(state);
+    followIdleAddress();
 }
 
 void GraphicsUnit::describeMatrixLine(StateArchive& state) {

@@ -81,6 +81,9 @@ private:
     template <GraphicsMode mode, bool displaying>
     EightPixels deliver(uint8_t data);
     void chooseFetch();
+    /// The idle address follows the bank and the extended colour bit, each of which comes through setBank,
+    /// updateGraphicsMode, a reset or a load, so the idle fetch need not work it out each time.
+    void followIdleAddress();
     void setDisplaying(bool displaying);
 
     uint8_t read(uint16_t address, Event access);
@@ -101,6 +104,7 @@ private:
     GraphicsMode mode_ = GraphicsMode::Text;
     ModeFetches fetches_ = fetchesOf(mode_);
     Fetch fetch_ = nullptr;
+    uint16_t idleAddress_ = 0;
 
     bool displaying_ = false;  // else idle
     int vc_ = 0;               // video counter: the cell of the screen

@@ -22,13 +22,39 @@ constexpr int kWindowEnd = 113 * kPixelsPerHalfCycle;
 constexpr int kColumnOfX0 = 103;
 
 #ifdef ZELK_COLOUR_SHUFFLE
-/// The same as colourOf for each pixel, sixteen at a time: one shuffle looks up the background registers.
-[[gnu::target("ssse3")]] int resolveSixteens(const uint8_t* pixels, int count, const BackgroundColors& backgrounds,
-                                             uint8_t* colours) {
-    static_assert(kFromRegister == 0x80, "the sign bit tells the pixels that come from a register");
+static_assert(kFromRegister == 0x80, "the sign bit tells the pixels that come from a register");
+
+/// The four background registers as one word, for a shuffle to look up.
+int registersInOne(const BackgroundColors& backgrounds) {
     uint32_t registers = 0;
     std::memcpy(&registers, backgrounds.data(), sizeof registers);
-    const __m128i table = _mm_set1_epi32(static_cast<int>(registers));
+    return static_cast<int>(registers);
+}
+
+/// The same as colourOf for each pixel, thirty-two at a time where the processor has the wider shuffle, each half
+/// of which looks up its own copy of the registers.
+[[gnu::target("avx2")]] int resolveThirtyTwos(const uint8_t* pixels, int count, const BackgroundColors& backgrounds,
+                                              uint8_t* colours) {
+    const __m256i table = _mm256_set1_epi32(registersInOne(backgrounds));
+    const __m256i registerMask = _mm256_set1_epi8(static_cast<char>(backgrounds.size() - 1));
+    const __m256i colourMask = _mm256_set1_epi8(static_cast<char>(kColourMask));
+    int done = 0;
+    for (; count - done >= 32; done += 32) {
+        const __m256i pixel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + done));
+        const __m256i fromRegister = _mm256_cmpgt_epi8(_mm256_setzero_si256(), pixel);
+        const __m256i background = _mm256_shuffle_epi8(table, _mm256_and_si256(pixel, registerMask));
+        const __m256i colour = _mm256_and_si256(pixel, colourMask);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(colours + done),
+            _mm256_or_si256(_mm256_and_si256(fromRegister, background), _mm256_andnot_si256(fromRegister, colour)));
+    }
+    return done;
+}
+
+/// The same sixteen at a time: one shuffle looks up the background registers.
+[[gnu::target("ssse3")]] int resolveSixteens(const uint8_t* pixels, int count, const BackgroundColors& backgrounds,
+                                             uint8_t* colours) {
+    const __m128i table = _mm_set1_epi32(registersInOne(backgrounds));
     const __m128i registerMask = _mm_set1_epi8(static_cast<char>(backgrounds.size() - 1));
     const __m128i colourMask = _mm_set1_epi8(static_cast<char>(kColourMask));
     int done = 0;
@@ -49,7 +75,9 @@ void resolveColours(const uint8_t* pixels, int count, const BackgroundColors& re
     int done = 0;
 #ifdef ZELK_COLOUR_SHUFFLE
     static const bool canShuffle = __builtin_cpu_supports("ssse3");
-    if (canShuffle) done = resolveSixteens(pixels, count, backgrounds, colours);
+    static const bool canShuffleWide = __builtin_cpu_supports("avx2");
+    if (canShuffleWide) done = resolveThirtyTwos(pixels, count, backgrounds, colours);
+    if (canShuffle) done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
 #endif
     std::transform(pixels + done, pixels + count, colours + done,
                    [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
@@ -84,9 +112,22 @@ std::span<uint8_t, kPlaneStride> PixelOutput::row() {
 }
 
 void PixelOutput::outputPixels(int halfCycle) {
+    // Without a sprite that shows, or the layers, a span is only its graphics or the border, and needs neither the
+    // pixel held for the sprites nor a break where the graphics window opens or closes under the border.
+    if (!sprites_.visible() && !layered_) return outputPlainPixels(halfCycle);
     while (isBehind(halfCycle)) {
         border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
-        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle)), false);
+        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle, true)), false);
+    }
+}
+
+/// The border switches only where a span starts, at one of its two columns, so a span that the border covers
+/// passes the window's edges unbroken and only moves the delay line on by the part inside.
+void PixelOutput::outputPlainPixels(int halfCycle) {
+    const int end = halfCycle * kPixelsPerHalfCycle;
+    while (drawn_ < end) {
+        border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
+        drawGraphics(takePlainSpan(spanLength(end, !border_.covers())));
     }
 }
 
@@ -99,31 +140,39 @@ void PixelOutput::outputWatchedPixels(int halfCycle) {
     }
 }
 
-int PixelOutput::spanLength(int end) const {
+int PixelOutput::spanLength(int end, bool windowStops) const {
     const Geometry& geometry = raster_.geometry;
-    int length = end - drawn_;
-    const auto stopAfter = [&length](int pixels) {
-        if (pixels > 0) length = std::min(length, pixels);
-    };
-    stopAfter(kWindowStart - drawn_);
-    stopAfter(kWindowEnd - drawn_);
+    // One less than the length, unsigned: a stop that is not ahead then lies beyond every length, and is passed over.
+    auto last = static_cast<unsigned>(end - drawn_ - 1);
+    const auto stopAfter = [&last](int pixels) { last = std::min(last, static_cast<unsigned>(pixels - 1)); };
+    if (windowStops) {
+        stopAfter(kWindowStart - drawn_);
+        stopAfter(kWindowEnd - drawn_);
+    }
     stopAfter(border_.columns.open - x_);
     stopAfter(border_.columns.close - x_);
     // The column jumps at these two. X can be past the last one when the standard has just changed.
     stopAfter(geometry.firstX - x_);
     stopAfter(std::max(geometry.maxX + 1 - x_, 1));
-    return length;
+    return static_cast<int>(last) + 1;
 }
 
 PixelOutput::Span PixelOutput::takeSpan(int count) {
+    Span span = takePlainSpan(count);
+    span.heldPixel = delayLine_.peek();
+    return span;
+}
+
+/// Graphics only where the span lies wholly inside the window, which is always so unless the border covers it.
+PixelOutput::Span PixelOutput::takePlainSpan(int count) {
     const Geometry& geometry = raster_.geometry;
     const int column = x_ >= geometry.firstX ? x_ - geometry.firstX : x_ + kColumnOfX0;
-    const bool inWindow = drawn_ >= kWindowStart && drawn_ < kWindowEnd;
+    const int inWindow = std::min(drawn_ + count, kWindowEnd) - std::max(drawn_, kWindowStart);
     const Span span = {.x = x_,
                        .count = count,
                        .picture = &row()[column],
-                       .graphics = inWindow ? delayLine_.take(count) : nullptr,
-                       .heldPixel = delayLine_.peek(),
+                       .graphics = inWindow > 0 ? delayLine_.take(inWindow) : nullptr,
+                       .heldPixel = 0,
                        .border = border_.covers()};
     drawn_ += count;
     x_ = x_ + count > geometry.maxX ? 0 : x_ + count;

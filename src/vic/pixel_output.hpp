@@ -68,8 +68,12 @@ private:
         uint8_t* in(Plane plane) const { return picture + static_cast<ptrdiff_t>(plane) * kPlaneSize; }
     };
 
-    int spanLength(int end) const;
+    void outputPlainPixels(int halfCycle);
+    /// Without window stops a span can run past the window's edges.
+    int spanLength(int end, bool windowStops) const;
     Span takeSpan(int count);
+    /// The same without the held pixel, which only sprites and layers look at.
+    Span takePlainSpan(int count);
     void draw(const Span& span, bool recorded);
     void drawGraphics(const Span& span) const;
     bool drawSprites(const Span& span, bool recorded);

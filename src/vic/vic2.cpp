@@ -134,11 +134,18 @@ void VIC2::finishHalfCycle() {
 void VIC2::drawPassedHalfCycle() {
     const int passed = raster_.halfCycle - 1;
     const TraceLog::ShownHalfCycle shown(trace(), passed);
-    catchUpTo(passed);
     if (trace().isScreenTraceOn() || trace().isOn(Module::Sprite, TraceLevel::Verbose)) {
+        catchUpTo(passed);
         output_.outputWatchedPixels(raster_.halfCycle);
-    } else {
+    } else if (sprites_.visible()) {
+        catchUpTo(passed);
         output_.outputPixels(raster_.halfCycle);
+    } else {
+        // Without a sprite that shows no pixel finds a collision, so the passed half-cycle is drawn in the same go
+        // as those before it, and the collisions are latched where they were, as if it had not been drawn yet.
+        const bool behind = output_.isBehind(passed);
+        output_.outputPixels(raster_.halfCycle);
+        if (behind) latchCollisions();
     }
 }
 
