@@ -47,7 +47,7 @@ inline void MOS6502::startInstruction() {
     }
 }
 
-void MOS6502::crossBoundary() {
+inline void MOS6502::crossBoundary() {
     core_.markInstruction();
     try {
         // Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
@@ -67,6 +67,14 @@ void MOS6502::crossBoundary() {
         ZELK_ERROR(trace(), Module::Cpu, "Execution failed");
     }
 }
+
+void MOS6502::atBoundary(CpuCore& core) {
+    if (core.ready) [[likely]] {
+        core.processor->crossBoundary();
+    }
+}
+
+const MicroOp boundaryStep = &MOS6502::atBoundary;
 
 void MOS6502::executeReset() {
     ZELK_WARNING(trace(), Module::Cpu, "Execute Reset");
