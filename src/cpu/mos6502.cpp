@@ -58,7 +58,8 @@ inline void MOS6502::crossBoundary() {
         } else if (core_.nmi.isDue(core_.cycle)) {
             core_.nmi.drop(~0U, core_.clocks);  // it is the edge that counts
             startInterrupt(kNmiRow, "NMI");
-        } else if (core_.irq.isDue(core_.cycle) && !core_.flagI) {
+        } else if (!core_.flagI && core_.irq.isDue(core_.cycle)) {
+            // I is tested first, as it is the cheaper test and a pending IRQ mostly waits for it.
             startInterrupt(kIrqRow, "IRQ");
         } else {
             startInstruction();
