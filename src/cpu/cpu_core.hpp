@@ -62,9 +62,14 @@ struct InterruptInput {
 };
 
 struct CpuCore;
+class MOS6502;
 
 /// One cycle of an instruction. It leaves in `nextStep` which step comes next.
 using MicroOp = void (*)(CpuCore&);
+
+/// The step of an instruction boundary, which lies in neither table of steps: the last step of a row leaves it next,
+/// and so does a position at step 0. It waits for as long as RDY is low.
+extern const MicroOp boundaryStep;
 
 inline constexpr uint32_t kNmiRow = 256;
 inline constexpr uint32_t kIrqRow = 257;
@@ -112,6 +117,7 @@ struct CpuCore {
 
     Databus* bus = nullptr;
     TraceContext* trace = nullptr;
+    MOS6502* processor = nullptr;  ///< whose boundary step this is
 
     /// The table that the next step is in, which goes with RDY.
     const MicroOpTable& table() const;
@@ -124,8 +130,8 @@ struct CpuCore {
     /// The RDY input. The step that comes next moves to the table that goes with it.
     void setReady(bool level);
 
-    uint32_t opCode = 0;                ///< the row of the micro-operation table that is being run
-    const MicroOp* nextStep = nullptr;  ///< its next step, in the table; null at an instruction boundary
+    uint32_t opCode = 0;                      ///< the row of the micro-operation table that is being run
+    const MicroOp* nextStep = &boundaryStep;  ///< its next step, in the table, or the boundary step
     uint32_t cycle = 0;
     uint32_t clocks = 0;  ///< the cycles clocked so far, by which the interrupt inputs count; it wraps
     bool ready = true;    ///< the RDY input

@@ -21,12 +21,12 @@ inline const MicroOpTable& CpuCore::table() const {
 }
 
 inline uint32_t CpuCore::nextOpIndex() const {
-    return nextStep ? static_cast<uint32_t>(nextStep - table()[opCode].data()) : 0;
+    return nextStep != &boundaryStep ? static_cast<uint32_t>(nextStep - table()[opCode].data()) : 0;
 }
 
 inline void CpuCore::setPosition(uint32_t row, uint32_t index) {
     opCode = row;
-    nextStep = index ? &table()[row][index] : nullptr;
+    nextStep = index ? &table()[row][index] : &boundaryStep;
 }
 
 inline void CpuCore::setReady(bool level) {

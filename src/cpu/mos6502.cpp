@@ -47,7 +47,7 @@ inline void MOS6502::startInstruction() {
     }
 }
 
-void MOS6502::crossBoundary() {
+inline void MOS6502::crossBoundary() {
     core_.markInstruction();
     try {
         // Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
@@ -58,7 +58,8 @@ void MOS6502::crossBoundary() {
         } else if (core_.nmi.isDue(core_.cycle)) {
             core_.nmi.drop(~0U, core_.clocks);  // it is the edge that counts
             startInterrupt(kNmiRow, "NMI");
-        } else if (core_.irq.isDue(core_.cycle) && !core_.flagI) {
+        } else if (!core_.flagI && core_.irq.isDue(core_.cycle)) {
+            // I is tested first, as it is the cheaper test and a pending IRQ mostly waits for it.
             startInterrupt(kIrqRow, "IRQ");
         } else {
             startInstruction();
@@ -67,6 +68,14 @@ void MOS6502::crossBoundary() {
         ZELK_ERROR(trace(), Module::Cpu, "Execution failed");
     }
 }
+
+void MOS6502::atBoundary(CpuCore& core) {
+    if (core.ready) [[likely]] {
+        core.processor->crossBoundary();
+    }
+}
+
+const MicroOp boundaryStep = &MOS6502::atBoundary;
 
 void MOS6502::executeReset() {
     ZELK_WARNING(trace(), Module::Cpu, "Execute Reset");

@@ -21,7 +21,8 @@ using DebuggerFunction = void (*)(uint64_t system, int state, int address, int r
 class MOS6502 final : public IPersistentState, public IInterruptLines, Pinned {
 public:
     /// All three outlive the processor. The host is only named to the debugger function, and may be null.
-    MOS6502(System* host, Databus* bus, TraceContext* trace) : core_{.bus = bus, .trace = trace}, host_(host) {}
+    MOS6502(System* host, Databus* bus, TraceContext* trace)
+        : core_{.bus = bus, .trace = trace, .processor = this}, host_(host) {}
 
     /// Clears the processor and starts it at the reset vector.
     void powerOn();
@@ -29,18 +30,17 @@ public:
     void reset(bool hard);
     void triggerReset() { core_.triggerReset = true; }
     /// Makes the next cycle an instruction boundary.
-    void abortInstruction() { core_.nextStep = nullptr; }
+    void abortInstruction() { core_.nextStep = &boundaryStep; }
 
     /// One machine cycle. While the processor is stopped in the debugger, this does not return.
     void clock(uint32_t cycle) {
         core_.cycle = cycle;
         ++core_.clocks;
-        if (core_.nextStep) {
-            (*core_.nextStep)(core_);
-        } else if (core_.ready) {
-            crossBoundary();
-        }
+        (*core_.nextStep)(core_);
     }
+
+    /// The boundary step of the processor whose core it is.
+    static void atBoundary(CpuCore& core);
 
     /// The RDY input. While it is low, only cycles that write go ahead.
     void setReady(bool ready) { core_.setReady(ready); }

@@ -18,7 +18,7 @@ using Address = uint16_t (*)(const CpuCore&);
 template <Action Act>
 void always(CpuCore& c) {
     const Then then = Act(c);
-    c.nextStep = then == Then::Done ? nullptr : c.nextStep + (then == Then::SkipOne ? 2 : 1);
+    c.nextStep = then == Then::Done ? &boundaryStep : c.nextStep + (then == Then::SkipOne ? 2 : 1);
 }
 
 /// Any other cycle: it is put off for as long as RDY is low.
