@@ -101,6 +101,7 @@ private:
     void onWrite(NativeMemory* memory, uint32_t address, uint8_t value) override;
     void onRamWrite(uint16_t address, uint8_t value);
 
+    void skipNtscCycle();
     void clearRam();
     void beginDiscChange();
     void endInsertion(const char* name);
