@@ -117,6 +117,7 @@ private:
     void onSerialPortOutput(uint8_t value, uint8_t mask);
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);
     void onMechanicSignal(uint32_t group, uint8_t value);
+    void onByteReady(bool ready);
     uint8_t serialInputs() const;
     uint8_t readSerialPort() const;
     uint8_t readControlPort();
