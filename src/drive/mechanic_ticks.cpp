@@ -60,7 +60,8 @@ inline void DiscDriveMechanic1541G::planLeap() {
     // Out of SYNC the count goes up by one a bit, and the leap ends with the bit that fills a byte. In SYNC it stays 0.
     const int countBefore = bitCount_ & (kBitsPerByte - 1);
     const int most = syncBefore ? Leap::kMaxBits : kBitsPerByte - countBefore;
-    HeadPosition head = head_;
+    DiscTrack::CellReader reader(disc, head_);
+    HeadPosition& head = reader.head;
     BitClock bitClock = bitClock_;
     uint32_t ud2 = ud2_;
     uint32_t values = 0;
@@ -74,7 +75,7 @@ inline void DiscDriveMechanic1541G::planLeap() {
         bool flux = false;
         // No cell is as short as half of another, so the rise that follows a flux change ends the search.
         for (; nextCell <= rise; nextCell += head.bitTime + 1) {
-            flux = disc.beginCell(head);
+            flux = reader.beginCell();
             rise = flux ? nextCell + halfCell : rise;
         }
         head.bitTime = nextCell - rise - 1;
