@@ -64,7 +64,6 @@ inline void DiscDriveMechanic1541G::planLeap() {
     HeadPosition& head = reader.head;
     BitClock bitClock = bitClock_;
     uint32_t ud2 = ud2_;
-    uint32_t values = 0;
     bool ready = byteReady_;
     int ticks = 0;
     int due = 0;
@@ -87,16 +86,16 @@ inline void DiscDriveMechanic1541G::planLeap() {
         ticks += rise;
         leap_.rises[bits++] = ticks;
         bitClock.leapToNextRise(flux);
-        const bool bit = bitClock.inFirstCell();
-        values = values << 1 | bit;
-        ud2 = ud2 << 1 | bit;
+        ud2 = ud2 << 1 | bitClock.inFirstCell();
         if (((ud2 & kSyncBits) == kSyncBits) != syncBefore || bits == most) break;
     }
     // What shiftBitIn made of all bits but the last.
     const int countBeforeLast = bits == 1 ? bitCount_ : syncBefore ? 0 : countBefore + bits - 1;
     leap_.ticks = ticks;
     leap_.bits = bits;
-    leap_.values = values;
+    // The bits of the leap are the last that went into the shift register, which holds them all.
+    static_assert(Leap::kMaxBits < 32);
+    leap_.values = ud2 & ((1u << bits) - 1);
     leap_.countBeforeLast = countBeforeLast;
     leap_.head = head;
     leap_.bitClock = bitClock;
