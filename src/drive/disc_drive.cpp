@@ -105,14 +105,18 @@ void DiscDrive1541::describeState(StateArchive& state) {
 void DiscDrive1541::clock(uint32_t cycle) {
     cycle_ = cycle;
     if (serialBus_) serialBus_->catchUp(cycle);
-    if (ntsc_ && cycle % kNtscSkipInterval == 0) {
-        ZELK_DEBUG(getTraceContext(), Module::Global, "Skipping cycle[%u] for NTSC", cycle);
-        return;
+    if (ntsc_) [[unlikely]] {
+        if (cycle_ % kNtscSkipInterval == 0) return skipNtscCycle();
     }
     mechanic_.clock();
-    cpu_.clock(cycle);
+    // The cycle is taken again from where it is kept, so that no register has to hold it across the calls above.
+    cpu_.clock(cycle_);
     via1_.clock();
     via2_.clock();
+}
+
+void DiscDrive1541::skipNtscCycle() {
+    ZELK_DEBUG(getTraceContext(), Module::Global, "Skipping cycle[%u] for NTSC", cycle_);
 }
 
 void DiscDrive1541::reset(bool hard) {

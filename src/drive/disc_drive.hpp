@@ -101,6 +101,7 @@ private:
     void onWrite(NativeMemory* memory, uint32_t address, uint8_t value) override;
     void onRamWrite(uint16_t address, uint8_t value);
 
+    void skipNtscCycle();
     void clearRam();
     void beginDiscChange();
     void endInsertion(const char* name);
@@ -116,6 +117,7 @@ private:
     void onSerialPortOutput(uint8_t value, uint8_t mask);
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);
     void onMechanicSignal(uint32_t group, uint8_t value);
+    void onByteReady(bool ready);
     uint8_t serialInputs() const;
     uint8_t readSerialPort() const;
     uint8_t readControlPort();

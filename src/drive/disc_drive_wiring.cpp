@@ -76,6 +76,10 @@ void DiscDrive1541::onOutputChanged(NativeDevice* device, const char*, uint32_t 
     const auto driven = static_cast<uint8_t>(mask);
     const auto levels = static_cast<uint8_t>(value & mask);
     if (device == &mechanic_) {
+        // Byte ready comes once or twice a byte, so it has a way of its own.
+        if (group == Mechanic::kByteReady) [[likely]] {
+            return onByteReady(levels);
+        }
         onMechanicSignal(group, levels);
     } else if (device == &via2_) {
         onDiscViaOutput(group, levels, driven);
@@ -107,12 +111,15 @@ void DiscDrive1541::onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask)
     }
 }
 
+/// Byte ready goes to CA1 of VIA 2, low while a byte is ready, and sets the processor's overflow flag as it comes.
+inline void DiscDrive1541::onByteReady(bool ready) {
+    via2_.setCA1Input(!ready);
+    if (ready) cpu_.setOverflow();
+}
+
 void DiscDrive1541::onMechanicSignal(uint32_t group, uint8_t value) {
     switch (group) {
-        case Mechanic::kByteReady:
-            via2_.setInputPins(MOS6522::kCA1, !value, 1);
-            if (value) cpu_.setOverflow();
-            return;
+        case Mechanic::kByteReady: return onByteReady(value);
         case Mechanic::kCurrentTrack: return raiseEvent(DriveInfo::Track, InfoType::DriveTrack, value);
         case Mechanic::kMotor: return raiseEvent(DriveInfo::Motor, InfoType::DriveMotor, value);
         case Mechanic::kLed: return raiseEvent(DriveInfo::Led, InfoType::DriveLed, value);

@@ -51,6 +51,36 @@ public:
         return head.byte < size() && (data_[head.byte] & maskOf(head));
     }
 
+    /// beginCell() cell after cell, with the byte under the head and the width of its cells at hand: they change only
+    /// when the head comes to another byte. `head` is where the head has come, and it may be changed between cells.
+    class CellReader {
+    public:
+        CellReader(const DiscTrack& track, const HeadPosition& start) : head(start), track_(track) { takeByte(); }
+
+        bool beginCell() {
+            // The cell is as wide as the zone of the byte that the head leaves.
+            head.bitTime = cellTicks_;
+            if (++head.bit == 8) {
+                head.bit = 0;
+                if (++head.byte >= track_.size()) head.byte = 0;
+                takeByte();
+            }
+            return byte_ & maskOf(head);
+        }
+
+        HeadPosition head;
+
+    private:
+        void takeByte() {
+            byte_ = head.byte < track_.size() ? track_.data_[head.byte] : 0;
+            cellTicks_ = kSpeedZones[track_.zoneAt(head.byte)].cellTicks;
+        }
+
+        const DiscTrack& track_;
+        uint8_t byte_ = 0;
+        int cellTicks_ = 0;
+    };
+
     /// Replaces the bit under the head, and moves on.
     void writeBit(HeadPosition& head, bool bit, uint8_t zone);
 

@@ -60,10 +60,10 @@ inline void DiscDriveMechanic1541G::planLeap() {
     // Out of SYNC the count goes up by one a bit, and the leap ends with the bit that fills a byte. In SYNC it stays 0.
     const int countBefore = bitCount_ & (kBitsPerByte - 1);
     const int most = syncBefore ? Leap::kMaxBits : kBitsPerByte - countBefore;
-    HeadPosition head = head_;
+    DiscTrack::CellReader reader(disc, head_);
+    HeadPosition& head = reader.head;
     BitClock bitClock = bitClock_;
     uint32_t ud2 = ud2_;
-    uint32_t values = 0;
     bool ready = byteReady_;
     int ticks = 0;
     int due = 0;
@@ -74,7 +74,7 @@ inline void DiscDriveMechanic1541G::planLeap() {
         bool flux = false;
         // No cell is as short as half of another, so the rise that follows a flux change ends the search.
         for (; nextCell <= rise; nextCell += head.bitTime + 1) {
-            flux = disc.beginCell(head);
+            flux = reader.beginCell();
             rise = flux ? nextCell + halfCell : rise;
         }
         head.bitTime = nextCell - rise - 1;
@@ -86,16 +86,16 @@ inline void DiscDriveMechanic1541G::planLeap() {
         ticks += rise;
         leap_.rises[bits++] = ticks;
         bitClock.leapToNextRise(flux);
-        const bool bit = bitClock.inFirstCell();
-        values = values << 1 | bit;
-        ud2 = ud2 << 1 | bit;
+        ud2 = ud2 << 1 | bitClock.inFirstCell();
         if (((ud2 & kSyncBits) == kSyncBits) != syncBefore || bits == most) break;
     }
     // What shiftBitIn made of all bits but the last.
     const int countBeforeLast = bits == 1 ? bitCount_ : syncBefore ? 0 : countBefore + bits - 1;
     leap_.ticks = ticks;
     leap_.bits = bits;
-    leap_.values = values;
+    // The bits of the leap are the last that went into the shift register, which holds them all.
+    static_assert(Leap::kMaxBits < 32);
+    leap_.values = ud2 & ((1u << bits) - 1);
     leap_.countBeforeLast = countBeforeLast;
     leap_.head = head;
     leap_.bitClock = bitClock;

@@ -210,16 +210,18 @@ void MOS6522::driveC2(Side& side, bool level, const char* signalName) {
 }
 
 void MOS6522::setC1Input(Side& side, bool level) {
-    const Traits& traits = side.traits;
-    const bool activeLevel = pcr_ >> traits.pcrShift & 1;
-    if (level != side.c1 && level == activeLevel) {
-        side.input = samplePort(side);
-        ZELK_VERBOSE(trace(), Module::Via, "C%c1 Transition read data[0x%02X] from P%c", traits.letter, side.input,
-                     traits.letter);
-        setFlags(traits.c1Flag);
-        if (c2Mode(side) == C2Mode::Handshake) driveC2(side, false, traits.takenSignal);
-    }
+    if (level != side.c1 && level == isActiveC1Level(side)) takeC1Edge(side);
     side.c1 = level;
+}
+
+/// The port's input is latched, the flag set, and in handshake mode C2 answers that the data was taken.
+void MOS6522::takeC1Edge(Side& side) {
+    const Traits& traits = side.traits;
+    side.input = samplePort(side);
+    ZELK_VERBOSE(trace(), Module::Via, "C%c1 Transition read data[0x%02X] from P%c", traits.letter, side.input,
+                 traits.letter);
+    setFlags(traits.c1Flag);
+    if (c2Mode(side) == C2Mode::Handshake) driveC2(side, false, traits.takenSignal);
 }
 
 void MOS6522::setC2Input(Side& side, bool level) {

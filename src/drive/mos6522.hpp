@@ -53,6 +53,13 @@ public:
     }
 
     void setInputPins(uint32_t group, uint8_t value, uint8_t mask) override;
+    /// CA1 alone, as setInputPins(kCA1) sets it. Only an edge to the active level takes the way out of line.
+    void setCA1Input(bool level) {
+        if (level != a_.c1 && level == (pcr_ & 1)) [[unlikely]] {  // bit 0 of the PCR: which edge of CA1 counts
+            takeC1Edge(a_);
+        }
+        a_.c1 = level;
+    }
     uint32_t getOutputPins(uint32_t group) override;
 
 private:
@@ -122,7 +129,9 @@ private:
     uint8_t flagsClearedByPort(const Side& side) const;
     void writePcr(uint8_t value);
     void driveC2(Side& side, bool level, const char* signalName);
+    bool isActiveC1Level(const Side& side) const { return pcr_ >> side.traits.pcrShift & 1; }
     void setC1Input(Side& side, bool level);
+    void takeC1Edge(Side& side);
     void setC2Input(Side& side, bool level);
 
     void stepCycle();
