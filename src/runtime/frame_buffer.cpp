@@ -6,13 +6,9 @@
 #include <cstring>
 #include <tuple>
 
+#include "framework/byte_shuffles.hpp"
 #include "framework/palette.hpp"
 #include "zelk/flat.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-#include <immintrin.h>
-#define ZELK_PALETTE_SHUFFLE 1
-#endif
 
 namespace zelk {
 
@@ -32,7 +28,7 @@ uint32_t colourOf(uint8_t colour) {
     return kPalette[colour % kPalette.size()];
 }
 
-#ifdef ZELK_PALETTE_SHUFFLE
+#ifdef ZELK_SHUFFLES
 /// Byte k of each of the sixteen colours, so that one shuffle looks up that byte of sixteen pixels at once.
 struct PaletteBytes {
     std::array<std::array<uint8_t, kPalette.size()>, sizeof(uint32_t)> bytes{};
@@ -75,9 +71,8 @@ constexpr PaletteBytes kPaletteBytes;
 /// Turns colour indices into ARGB pixels.
 void convertColours(std::span<const uint8_t> colours, uint32_t* row) {
     size_t done = 0;
-#ifdef ZELK_PALETTE_SHUFFLE
-    static const bool canShuffle = __builtin_cpu_supports("ssse3");
-    if (canShuffle) done = convertSixteens(colours, row);
+#ifdef ZELK_SHUFFLES
+    if (hasShuffles()) done = convertSixteens(colours, row);
 #endif
     std::ranges::transform(colours.subspan(done), row + done, colourOf);
 }

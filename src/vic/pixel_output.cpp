@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-#include <immintrin.h>
-#define ZELK_COLOUR_SHUFFLE 1
-#endif
+#include "framework/byte_shuffles.hpp"
 
 namespace zelk::vic {
 
@@ -21,7 +18,7 @@ constexpr int kWindowEnd = 113 * kPixelsPerHalfCycle;
 // X 0 has this column in both standards, although 108 pixels of the line come before it.
 constexpr int kColumnOfX0 = 103;
 
-#ifdef ZELK_COLOUR_SHUFFLE
+#ifdef ZELK_SHUFFLES
 static_assert(kFromRegister == 0x80, "the sign bit tells the pixels that come from a register");
 
 /// The four background registers as one word, for a shuffle to look up.
@@ -73,11 +70,9 @@ int registersInOne(const BackgroundColors& backgrounds) {
 void resolveColours(const uint8_t* pixels, int count, const BackgroundColors& registers, uint8_t* colours) {
     const BackgroundColors backgrounds = registers;  // a copy, which the compiler knows that the loop cannot change
     int done = 0;
-#ifdef ZELK_COLOUR_SHUFFLE
-    static const bool canShuffle = __builtin_cpu_supports("ssse3");
-    static const bool canShuffleWide = __builtin_cpu_supports("avx2");
-    if (canShuffleWide) done = resolveThirtyTwos(pixels, count, backgrounds, colours);
-    if (canShuffle) done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
+#ifdef ZELK_SHUFFLES
+    if (hasWideShuffles()) done = resolveThirtyTwos(pixels, count, backgrounds, colours);
+    if (hasShuffles()) done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
 #endif
     std::transform(pixels + done, pixels + count, colours + done,
                    [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
