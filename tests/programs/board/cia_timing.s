@@ -2,6 +2,7 @@
 ; taken, and where a timer stands once it has been stopped.
 
         .include "c64.inc"
+        .include "bare.inc"
 
 done    = $02
 taken   = $03
@@ -12,13 +13,7 @@ stopped = $30                   ; timer A 4 cycles before it was stopped, 4 cycl
 FIRST_LATCH = 1
 CASES   = 12
 
-        sei
-        lda     #$35
-        sta     $01
-        lda     #<irq
-        sta     $FFFE
-        lda     #>irq
-        sta     $FFFF
+        takeOverIrq irq
         lda     #$81
         sta     CIA1_ICR
         lda     #0

@@ -1,6 +1,7 @@
 ; Gives the REU the registers found at `setup`, times the command and a write to $FF00, and notes any interrupt.
 
         .include "c64.inc"
+        .include "bare.inc"
 
 REU     = $DF00
 
@@ -10,13 +11,7 @@ status  = $03                   ; as the interrupt handler read it
 irqs    = $04
 done    = $05
 
-        sei
-        lda     #$35
-        sta     $01
-        lda     #<irq
-        sta     $FFFE
-        lda     #>irq
-        sta     $FFFF
+        takeOverIrq irq
         ldx     #10
 fill:   lda     setup,x
         sta     REU,x
