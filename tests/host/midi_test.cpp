@@ -138,6 +138,17 @@ protected:
         return state;
     }
 
+    /// The state bits once a message from the keys has come in. A port takes effect a moment after it is opened, so
+    /// the keys play it until it does.
+    int stateWhenHeard(const Bytes& message) {
+        int state = 0;
+        EXPECT_TRUE(eventually([&] {
+            instruments_->play({message});
+            return ((state |= receiver_->waitMidiEventState()) & Received) != 0;
+        }));
+        return state;
+    }
+
     JackServer server_;
     std::optional<Instruments> instruments_{std::in_place};
     std::optional<MIDIReceiverWrapper> receiver_{std::in_place, computer};
@@ -163,6 +174,7 @@ TEST_F(MidiTest, WithoutA6850NotesPlayTheSoundChip) {
 
 TEST_F(MidiTest, TheReceiverAndThe6850MayGoInEitherOrder) {
     startEcho();
+    ASSERT_TRUE(instruments_->connectKeysToSynth()) << "so that JACK is done with the new ports";
     receiver_.reset();
     computer.injectMidiData(0xF8);
     ASSERT_TRUE(runsFor(5000));
@@ -171,8 +183,7 @@ TEST_F(MidiTest, TheReceiverAndThe6850MayGoInEitherOrder) {
     receiver_->setMidi6850(computer.getMIDI6850());
     ASSERT_EQ(receiver_->startReceive(0), Ok);
     computer.setMIDI6850(false, 0, 0, 0, 0, 0, 0);
-    instruments_->play({{0x90, 60, 100}});
-    EXPECT_EQ(stateWith(Received), Received | 1 << 8);
+    EXPECT_EQ(stateWhenHeard({0x90, 60, 100}), Received | 1 << 8);
 }
 
 TEST_F(MidiTest, TheInputMayBeClosedUnderTheMachineLockWhileMessagesCome) {
