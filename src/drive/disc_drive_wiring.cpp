@@ -24,8 +24,8 @@ void DiscDrive1541::onLinesChanged(int, bool atn, bool clock, bool data) {
     serial_.clockIn = clock;
     serial_.dataIn = data;
     performance_.timeout = kPerformanceDelayTimeout;
-    via1_.setInputPins(MOS6522::kPortB, serialInputs(), serial_port::kInputs);
-    via1_.setInputPins(MOS6522::kCA1, !atn, 1);
+    via1_.setPortBInput(serialInputs(), serial_port::kInputs);
+    via1_.setCA1Input(!atn);
     ZELK_INFO(getTraceContext(), Module::Serial, "Line->CPU: ATN[%s] CLOCK[%s] DATA[%s]", levelText(atn),
               levelText(clock), levelText(data));
     const bool line = updateDataLine();
@@ -113,7 +113,7 @@ void DiscDrive1541::onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask)
 
 /// Byte ready goes to CA1 of VIA 2, low while a byte is ready, and sets the processor's overflow flag as it comes.
 inline void DiscDrive1541::onByteReady(bool ready) {
-    via2_.setCA1Input(!ready);
+    via2_.setCA1Input(!ready, [this] { return mechanic_.getLastReadByte(); });
     if (ready) cpu_.setOverflow();
 }
 
