@@ -114,6 +114,7 @@ private:
         return (serialBus_ ? serialBus_->getAtnLevel() : serial_.atnIn) != serial_.atnAckn;
     }
     bool dataLevel() const { return isAtnAcknowledged() && serial_.dataOut; }
+    void onOtherOutput(NativeDevice* device, uint32_t group, uint8_t levels, uint8_t driven);
     void onSerialPortOutput(uint8_t value, uint8_t mask);
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);
     void onMechanicSignal(uint32_t group, uint8_t value);
