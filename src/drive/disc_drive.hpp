@@ -74,7 +74,13 @@ public:
     void setClockOut(bool released);
     void setAtnAckn(bool acknowledge);
     /// Gives the level that the line took.
-    bool updateDataLine();
+    bool updateDataLine() {
+        const bool line = serialBus_ ? serialBus_->setDataLine(connectionId_, dataLevel()) : dataLevel();
+        if (getTraceContext().isOn(Module::Serial, TraceLevel::Info)) [[unlikely]] {
+            traceDataLine();
+        }
+        return line;
+    }
     bool getDataIn() const { return serial_.dataIn; }
     bool getClockIn() const { return serial_.clockIn; }
     bool getAtnIn() const { return serial_.atnIn; }
@@ -114,6 +120,7 @@ private:
         return (serialBus_ ? serialBus_->getAtnLevel() : serial_.atnIn) != serial_.atnAckn;
     }
     bool dataLevel() const { return isAtnAcknowledged() && serial_.dataOut; }
+    void traceDataLine();
     void onOtherOutput(NativeDevice* device, uint32_t group, uint8_t levels, uint8_t driven);
     void onSerialPortOutput(uint8_t value, uint8_t mask);
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);

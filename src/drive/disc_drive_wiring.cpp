@@ -59,15 +59,13 @@ void DiscDrive1541::setAtnAckn(bool acknowledge) {
     ZELK_INFO(getTraceContext(), Module::Serial, "Line: DATA[%s]   (AtnAckn)", levelText(line));
 }
 
-bool DiscDrive1541::updateDataLine() {
-    const bool line = serialBus_ ? serialBus_->setDataLine(connectionId_, dataLevel()) : dataLevel();
+void DiscDrive1541::traceDataLine() {
     if (isAtnAcknowledged()) {
         ZELK_INFO(getTraceContext(), Module::Serial, "DataLine depends on VIA Data-Out (currently [%s])",
                   levelText(serial_.dataOut));
     } else {
         ZELK_INFO(getTraceContext(), Module::Serial, "DataLine is fixed down");
     }
-    return line;
 }
 
 // Outputs
