@@ -47,7 +47,10 @@ public:
     /// Takes the drive's outputs off the bus. It goes on running for as long as it is clocked.
     void powerOff();
     void stop() { cpu_.abortInstruction(); }
-    void setNTSC(bool ntsc) { ntsc_ = ntsc; }
+    void setNTSC(bool ntsc) {
+        ntsc_ = ntsc;
+        updateUsualCycle();
+    }
     uint8_t getDeviceNumber() const { return deviceNumber_; }
 
     /// Leaves the bus for good, before either is destroyed. The drive runs on with nothing at the end of its cable.
@@ -107,6 +110,9 @@ private:
     void onWrite(NativeMemory* memory, uint32_t address, uint8_t value) override;
     void onRamWrite(uint16_t address, uint8_t value);
 
+    /// A cycle with a bus to catch up, at PAL speed, is the usual one: it needs to ask for neither.
+    void updateUsualCycle() { usualCycle_ = serialBus_ && !ntsc_; }
+    bool beginsSkippedCycle();
     void skipNtscCycle();
     void clearRam();
     void beginDiscChange();
@@ -132,6 +138,7 @@ private:
     bool senseWritable();
 
     bool ntsc_ = false;
+    bool usualCycle_ = false;
     uint32_t cycle_ = 0;
     uint8_t deviceNumber_;
 
