@@ -65,8 +65,18 @@ public:
     bool getAtnLevel() const { return atn_.getBusLevel(); }
 
     // These give the level that the line took.
-    bool setClockLine(int connection, bool released) { return setLine(clock_, "Clock", connection, released); }
-    bool setDataLine(int connection, bool released) { return setLine(data_, "Data", connection, released); }
+    bool setClockLine(int connection, bool released) {
+        if (isKept(clock_, connection, released)) [[likely]] {
+            return clock_.getBusLevel();
+        }
+        return setLine(clock_, "Clock", connection, released);
+    }
+    bool setDataLine(int connection, bool released) {
+        if (isKept(data_, connection, released)) [[likely]] {
+            return data_.getBusLevel();
+        }
+        return setLine(data_, "Data", connection, released);
+    }
 
     /// Loading tells nobody: the drives' own states hold what they knew.
     void describeState(StateArchive& state) override;
@@ -79,6 +89,11 @@ private:
     /// kComputer when the listener is not attached.
     int connectionOf(const IIEC* listener) const;
     std::array<LineState*, 3> lines() { return {&atn_, &clock_, &data_}; }
+    /// An output that stays as it was changes no line and tells nobody, so only a trace line would show that it was
+    /// set at all.
+    bool isKept(const LineState& line, int connection, bool released) const {
+        return line.getLevel(connection) == released && !trace().isOn(Module::Serial, TraceLevel::Verbose);
+    }
     bool setLine(LineState& line, const char* name, int connection, bool released);
     void releaseLines(int connection);
     Levels computerOutputs() const {

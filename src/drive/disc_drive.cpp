@@ -49,6 +49,7 @@ DiscDrive1541::DiscDrive1541(std::span<const uint8_t> romLow, std::span<const ui
       romLow_(false, "Kernal", 0xC000, 0xDFFF, romLow, &getTraceContext()),
       romHigh_(false, "Kernal", 0xE000, 0xFFFF, romHigh, &getTraceContext()),
       mechanic_(deviceNumber, this, &getTraceContext()) {
+    updateUsualCycle();
     nameModules(getTraceContext());
 
     auto slot = slots_.begin();
@@ -86,6 +87,7 @@ void DiscDrive1541::describeState(StateArchive& state) {
     // The number is how a state finds its drive.
     if (!state.isLoading()) state.field("DeviceNumber", deviceNumber_);
     state.field("IsNTSC", ntsc_);
+    updateUsualCycle();
     state.field("DiscChange", discChange_);
     state.field("DiscChangeCycle", discChangeCycle_);
     state.field("PerformanceDelayTimeout", performance_.timeout);
@@ -104,15 +106,22 @@ void DiscDrive1541::describeState(StateArchive& state) {
 
 void DiscDrive1541::clock(uint32_t cycle) {
     cycle_ = cycle;
-    if (serialBus_) serialBus_->catchUp(cycle);
-    if (ntsc_) [[unlikely]] {
-        if (cycle_ % kNtscSkipInterval == 0) return skipNtscCycle();
+    if (usualCycle_) [[likely]] {
+        serialBus_->catchUp(cycle);
+    } else if (beginsSkippedCycle()) {
+        return skipNtscCycle();
     }
     mechanic_.clock();
     // The cycle is taken again from where it is kept, so that no register has to hold it across the calls above.
     cpu_.clock(cycle_);
     via1_.clock();
     via2_.clock();
+}
+
+/// What the usual cycle leaves out: the bus if there is one, and whether NTSC leaves this cycle out.
+bool DiscDrive1541::beginsSkippedCycle() {
+    if (serialBus_) serialBus_->catchUp(cycle_);
+    return ntsc_ && cycle_ % kNtscSkipInterval == 0;
 }
 
 void DiscDrive1541::skipNtscCycle() {
@@ -144,7 +153,9 @@ void DiscDrive1541::powerOff() {
 }
 
 void DiscDrive1541::disconnect() {
-    if (SerialBus* bus = std::exchange(serialBus_, nullptr)) bus->detachDevice(this);
+    SerialBus* bus = std::exchange(serialBus_, nullptr);
+    updateUsualCycle();
+    if (bus) bus->detachDevice(this);
 }
 
 void DiscDrive1541::clearRam() {

@@ -47,7 +47,10 @@ public:
     /// Takes the drive's outputs off the bus. It goes on running for as long as it is clocked.
     void powerOff();
     void stop() { cpu_.abortInstruction(); }
-    void setNTSC(bool ntsc) { ntsc_ = ntsc; }
+    void setNTSC(bool ntsc) {
+        ntsc_ = ntsc;
+        updateUsualCycle();
+    }
     uint8_t getDeviceNumber() const { return deviceNumber_; }
 
     /// Leaves the bus for good, before either is destroyed. The drive runs on with nothing at the end of its cable.
@@ -74,7 +77,13 @@ public:
     void setClockOut(bool released);
     void setAtnAckn(bool acknowledge);
     /// Gives the level that the line took.
-    bool updateDataLine();
+    bool updateDataLine() {
+        const bool line = serialBus_ ? serialBus_->setDataLine(connectionId_, dataLevel()) : dataLevel();
+        if (getTraceContext().isOn(Module::Serial, TraceLevel::Info)) [[unlikely]] {
+            traceDataLine();
+        }
+        return line;
+    }
     bool getDataIn() const { return serial_.dataIn; }
     bool getClockIn() const { return serial_.clockIn; }
     bool getAtnIn() const { return serial_.atnIn; }
@@ -101,6 +110,9 @@ private:
     void onWrite(NativeMemory* memory, uint32_t address, uint8_t value) override;
     void onRamWrite(uint16_t address, uint8_t value);
 
+    /// A cycle with a bus to catch up, at PAL speed, is the usual one: it needs to ask for neither.
+    void updateUsualCycle() { usualCycle_ = serialBus_ && !ntsc_; }
+    bool beginsSkippedCycle();
     void skipNtscCycle();
     void clearRam();
     void beginDiscChange();
@@ -114,6 +126,8 @@ private:
         return (serialBus_ ? serialBus_->getAtnLevel() : serial_.atnIn) != serial_.atnAckn;
     }
     bool dataLevel() const { return isAtnAcknowledged() && serial_.dataOut; }
+    void traceDataLine();
+    void onOtherOutput(NativeDevice* device, uint32_t group, uint8_t levels, uint8_t driven);
     void onSerialPortOutput(uint8_t value, uint8_t mask);
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);
     void onMechanicSignal(uint32_t group, uint8_t value);
@@ -124,6 +138,7 @@ private:
     bool senseWritable();
 
     bool ntsc_ = false;
+    bool usualCycle_ = false;
     uint32_t cycle_ = 0;
     uint8_t deviceNumber_;
 

@@ -24,8 +24,8 @@ void DiscDrive1541::onLinesChanged(int, bool atn, bool clock, bool data) {
     serial_.clockIn = clock;
     serial_.dataIn = data;
     performance_.timeout = kPerformanceDelayTimeout;
-    via1_.setInputPins(MOS6522::kPortB, serialInputs(), serial_port::kInputs);
-    via1_.setInputPins(MOS6522::kCA1, !atn, 1);
+    via1_.setPortBInput(serialInputs(), serial_port::kInputs);
+    via1_.setCA1Input(!atn);
     ZELK_INFO(getTraceContext(), Module::Serial, "Line->CPU: ATN[%s] CLOCK[%s] DATA[%s]", levelText(atn),
               levelText(clock), levelText(data));
     const bool line = updateDataLine();
@@ -59,27 +59,28 @@ void DiscDrive1541::setAtnAckn(bool acknowledge) {
     ZELK_INFO(getTraceContext(), Module::Serial, "Line: DATA[%s]   (AtnAckn)", levelText(line));
 }
 
-bool DiscDrive1541::updateDataLine() {
-    const bool line = serialBus_ ? serialBus_->setDataLine(connectionId_, dataLevel()) : dataLevel();
+void DiscDrive1541::traceDataLine() {
     if (isAtnAcknowledged()) {
         ZELK_INFO(getTraceContext(), Module::Serial, "DataLine depends on VIA Data-Out (currently [%s])",
                   levelText(serial_.dataOut));
     } else {
         ZELK_INFO(getTraceContext(), Module::Serial, "DataLine is fixed down");
     }
-    return line;
 }
 
 // Outputs
 
 void DiscDrive1541::onOutputChanged(NativeDevice* device, const char*, uint32_t group, uint32_t value, uint32_t mask) {
-    const auto driven = static_cast<uint8_t>(mask);
-    const auto levels = static_cast<uint8_t>(value & mask);
+    // Byte ready comes once or twice a byte, so it has a way of its own, and all else is out of the way.
+    if (device == &mechanic_ && group == Mechanic::kByteReady) [[likely]] {
+        return onByteReady(value & mask);
+    }
+    onOtherOutput(device, group, static_cast<uint8_t>(value & mask), static_cast<uint8_t>(mask));
+}
+
+[[gnu::noinline]] void DiscDrive1541::onOtherOutput(NativeDevice* device, uint32_t group, uint8_t levels,
+                                                    uint8_t driven) {
     if (device == &mechanic_) {
-        // Byte ready comes once or twice a byte, so it has a way of its own.
-        if (group == Mechanic::kByteReady) [[likely]] {
-            return onByteReady(levels);
-        }
         onMechanicSignal(group, levels);
     } else if (device == &via2_) {
         onDiscViaOutput(group, levels, driven);
@@ -113,7 +114,7 @@ void DiscDrive1541::onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask)
 
 /// Byte ready goes to CA1 of VIA 2, low while a byte is ready, and sets the processor's overflow flag as it comes.
 inline void DiscDrive1541::onByteReady(bool ready) {
-    via2_.setCA1Input(!ready);
+    via2_.setCA1Input(!ready, [this] { return mechanic_.getLastReadByte(); });
     if (ready) cpu_.setOverflow();
 }
 

@@ -144,10 +144,8 @@ void DiscDriveMechanic1541G::setDiscModified(bool modified) {
     report("Disc Modified", kDiscModified, modified);
 }
 
-uint8_t DiscDriveMechanic1541G::getLastReadByte() const {
-    const uint8_t value = lastReadByteNow();
+void DiscDriveMechanic1541G::traceLastReadByte(uint8_t value) const {
     ZELK_DEBUG(trace(), Module::Global, "Get last read Byte ($%02X)", value);
-    return value;
 }
 
 void DiscDriveMechanic1541G::report(const char* signalName, SignalGroup group, uint8_t value) {

@@ -58,7 +58,13 @@ public:
     void setWriteProtection(bool on) { writeProtected_ = on; }
     void setDiscModified(bool modified);
 
-    uint8_t getLastReadByte() const;
+    uint8_t getLastReadByte() const {
+        const uint8_t value = lastReadByteNow();
+        if (trace().isOn(Module::Global, TraceLevel::Debug)) [[unlikely]] {
+            traceLastReadByte(value);
+        }
+        return value;
+    }
     const GcrDisc& getDisc() const { return disc_; }
     int getCurrentTrack() const { return currentTrack_; }
     uint8_t getDeviceNumber() const { return deviceNumber_; }
@@ -116,7 +122,11 @@ private:
         BitClock bitClock;
     };
 
-    uint8_t lastReadByteNow() const;
+    uint8_t lastReadByteNow() const {
+        return leap_.ticks == 0 || leap_.bits < 2 ? lastReadByte_ : lastReadByteInLeap();
+    }
+    uint8_t lastReadByteInLeap() const;
+    void traceLastReadByte(uint8_t value) const;
 
     // Cycles in which nothing falls due are only counted down. Their ticks are owed from when they are over, or from
     // when anything looks at the mechanism or changes what it turns by (countQuietCycles).

@@ -117,8 +117,7 @@ inline void DiscDriveMechanic1541G::leap() {
 }
 
 /// The bits of the leap whose rise has come are in the shift register, without waiting for its end.
-uint8_t DiscDriveMechanic1541G::lastReadByteNow() const {
-    if (leap_.ticks == 0 || leap_.bits < 2) return lastReadByte_;
+uint8_t DiscDriveMechanic1541G::lastReadByteInLeap() const {
     const int owed = owedTicks_ + (isTurning() ? kTicksPerCycle * (plannedCycles_ - quietCycles_) : 0);
     int passed = 0;
     while (passed < leap_.bits - 1 && leap_.rises[passed] <= owed) ++passed;

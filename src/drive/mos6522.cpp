@@ -7,7 +7,6 @@
 namespace zelk {
 namespace {
 
-constexpr uint8_t kPB6 = 0x40;
 constexpr uint8_t kPB7 = 0x80;
 constexpr uint8_t kAllFlags = 0x7F;
 
@@ -130,7 +129,7 @@ void MOS6522::setInputPins(uint32_t group, uint8_t value, uint8_t mask) {
         case kPortA: return setPortInput(a_, value, mask);
         case kCA1: return setC1Input(a_, value & mask);
         case kCA2: return setC2Input(a_, value & mask);
-        case kPortB: countPulse(value, mask); return setPortInput(b_, value, mask);
+        case kPortB: return setPortBInput(value, mask);
         case kCB1: return setC1Input(b_, value & mask);
         case kCB2: return setC2Input(b_, value & mask);
     }
@@ -184,10 +183,6 @@ void MOS6522::drivePort(const Side& side) {
     notifyOutput(side.traits.portSignal, side.traits.portGroup, side.output, side.direction);
 }
 
-void MOS6522::setPortInput(Side& side, uint8_t value, uint8_t mask) {
-    side.input = (side.input & ~mask) | (value & mask);
-}
-
 // Control lines
 
 uint8_t MOS6522::flagsClearedByPort(const Side& side) const {
@@ -210,14 +205,14 @@ void MOS6522::driveC2(Side& side, bool level, const char* signalName) {
 }
 
 void MOS6522::setC1Input(Side& side, bool level) {
-    if (level != side.c1 && level == isActiveC1Level(side)) takeC1Edge(side);
+    if (level != side.c1 && level == isActiveC1Level(side)) takeC1Edge(side, samplePort(side));
     side.c1 = level;
 }
 
 /// The port's input is latched, the flag set, and in handshake mode C2 answers that the data was taken.
-void MOS6522::takeC1Edge(Side& side) {
+void MOS6522::takeC1Edge(Side& side, uint8_t input) {
     const Traits& traits = side.traits;
-    side.input = samplePort(side);
+    side.input = input;
     ZELK_VERBOSE(trace(), Module::Via, "C%c1 Transition read data[0x%02X] from P%c", traits.letter, side.input,
                  traits.letter);
     setFlags(traits.c1Flag);
@@ -300,11 +295,6 @@ void MOS6522::timer1Underflow() {
 void MOS6522::timer2Underflow(int32_t nextCount) {
     counter2_ = nextCount;
     setFlags(kFlagTimer2);
-}
-
-void MOS6522::countPulse(uint8_t value, uint8_t mask) {
-    const uint8_t fallingInputs = mask & ~b_.direction & b_.input & ~value;
-    if ((acr_ & kTimer2CountsPulses) && (fallingInputs & kPB6) && --counter2_ < 0) timer2Underflow(kMaxCount);
 }
 
 // Interrupts

@@ -53,10 +53,22 @@ public:
     }
 
     void setInputPins(uint32_t group, uint8_t value, uint8_t mask) override;
-    /// CA1 alone, as setInputPins(kCA1) sets it. Only an edge to the active level takes the way out of line.
+    /// Port B's inputs, as setInputPins(kPortB) sets them.
+    void setPortBInput(uint8_t value, uint8_t mask) {
+        countPulse(value, mask);
+        setPortInput(b_, value, mask);
+    }
+    /// CA1 alone, as setInputPins(kCA1) sets it.
     void setCA1Input(bool level) {
+        setCA1Input(level, [this] { return samplePort(a_); });
+    }
+    /// Only an edge to the active level takes the way out of line, and
+    /// only then is `portA` asked for what the wiring puts on port A, which the edge latches: it gives what the
+    /// wiring's getInput() would.
+    template <class PortA>
+    void setCA1Input(bool level, PortA&& portA) {
         if (level != a_.c1 && level == (pcr_ & 1)) [[unlikely]] {  // bit 0 of the PCR: which edge of CA1 counts
-            takeC1Edge(a_);
+            takeC1Edge(a_, portA());
         }
         a_.c1 = level;
     }
@@ -64,6 +76,7 @@ public:
 
 private:
     static constexpr int32_t kMaxCount = 0xFFFF;
+    static constexpr uint8_t kPB6 = 0x40;
 
     enum Flag : uint8_t {
         kFlagCA2 = 0x01,
@@ -123,7 +136,9 @@ private:
     void writePort(Side& side, uint8_t value);
     void writeDirection(Side& side, uint8_t value);
     void drivePort(const Side& side);
-    void setPortInput(Side& side, uint8_t value, uint8_t mask);
+    static void setPortInput(Side& side, uint8_t value, uint8_t mask) {
+        side.input = (side.input & ~mask) | (value & mask);
+    }
 
     C2Mode c2Mode(const Side& side) const { return static_cast<C2Mode>(pcr_ >> (side.traits.pcrShift + 1) & 7); }
     uint8_t flagsClearedByPort(const Side& side) const;
@@ -131,7 +146,7 @@ private:
     void driveC2(Side& side, bool level, const char* signalName);
     bool isActiveC1Level(const Side& side) const { return pcr_ >> side.traits.pcrShift & 1; }
     void setC1Input(Side& side, bool level);
-    void takeC1Edge(Side& side);
+    void takeC1Edge(Side& side, uint8_t input);
     void setC2Input(Side& side, bool level);
 
     void stepCycle();
@@ -144,7 +159,12 @@ private:
     void startTimer2(uint8_t high);
     void timer1Underflow();
     void timer2Underflow(int32_t nextCount);
-    void countPulse(uint8_t value, uint8_t mask);
+    void countPulse(uint8_t value, uint8_t mask) {
+        const uint8_t fallingInputs = mask & ~b_.direction & b_.input & ~value;
+        if ((acr_ & kTimer2CountsPulses) && (fallingInputs & kPB6) && --counter2_ < 0) [[unlikely]] {
+            timer2Underflow(kMaxCount);
+        }
+    }
 
     void setFlags(uint8_t flags);
     void clearFlags(uint8_t flags);

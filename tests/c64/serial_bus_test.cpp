@@ -70,6 +70,19 @@ TEST_F(Serial, EveryListenerEndsUpKnowingTheLines) {
     EXPECT_EQ(second.heard, "1:AD");
 }
 
+TEST_F(Serial, AnOutputThatStaysTellsNobodyButIsStillTraced) {
+    EXPECT_FALSE(bus.setClockLine(first.id, false));
+    first.heard.clear();
+    for (const bool verbose : {false, true}) {
+        trace.setLevel(Module::Serial, verbose ? TraceLevel::Verbose : TraceLevel::Warning);
+        test::LogCapture log(trace);
+        EXPECT_FALSE(bus.setClockLine(first.id, false));
+        EXPECT_FALSE(bus.setClockLine(second.id, true)) << "the first still pulls it";
+        EXPECT_EQ(first.heard, "");
+        EXPECT_EQ(log.take().size(), verbose ? 2U : 0U);
+    }
+}
+
 TEST_F(Serial, TheComputersChangeReachesTheListenersInTheNextCycle) {
     bus.setCycle(7);
     bus.setCPULines(SerialBus::kClockOut | SerialBus::kAtnOut);

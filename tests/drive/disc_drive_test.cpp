@@ -85,6 +85,13 @@ TEST_F(Drive, NtscLeavesOutOneCycleIn45) {
     drive.write(0x1809, 0);
     for (uint32_t cycle = 0; cycle <= 90; ++cycle) drive->clock(cycle);
     EXPECT_EQ(drive.read(0x1808), 200 - 88);
+
+    ConfigurationMap state;
+    drive->saveState(&state);
+    drive->setNTSC(false);
+    drive->loadState(&state);
+    for (uint32_t cycle = 91; cycle <= 135; ++cycle) drive->clock(cycle);
+    EXPECT_EQ(drive.read(0x1808), 200 - 132) << "the state brings NTSC along";
 }
 
 TEST_F(Drive, HoldsDataLowWhileAtnAndItsAcknowledgeDiffer) {
@@ -188,6 +195,7 @@ TEST_F(Drive, RunsOnWithoutItsBus) {
     drive->disconnect();
     drive->powerOff();
     drive->powerOn();
+    for (uint32_t cycle = 0; cycle < 100; ++cycle) drive->clock(cycle);
     drive.write(kSerialPort, 0x0A);
     EXPECT_EQ(bus.getCPULines(), uint32_t{SerialBus::kDataIn | SerialBus::kClockIn});
 }
