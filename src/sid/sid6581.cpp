@@ -1,6 +1,7 @@
 #include "sid/sid6581.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace zelk {
 namespace {
@@ -9,6 +10,10 @@ constexpr double kPalClock = 985'249;
 constexpr double kNtscClock = 1'022'727;
 constexpr int kHighestSampleRate = 384'000;
 constexpr uint32_t kLongestSpan = 1024;
+/// Silent voices catch up at least this often, which keeps their voice clocks within 32 bits at the slowest speed.
+constexpr uint32_t kLongestVoiceLag = 1 << 16;
+static_assert(uint64_t{kLongestVoiceLag + kLongestSpan} * SID6581::kMostVoiceClocksPerCycle <=
+              std::numeric_limits<uint32_t>::max());
 
 // Writes repeat every 64 bytes of the window. Reads do not.
 constexpr uint32_t kWriteMask = 0x3F;
@@ -128,10 +133,22 @@ const char* SID6581::getAddressDescription(uint32_t address, bool) const {
 
 void SID6581::finishSpan() {
     // The next span begins first, since the receivers of log lines and samples may call back in.
-    const uint32_t missed = cyclesLeftForVoices_;
+    const uint32_t missed = voiceLag_ + cyclesLeftForVoices_;
     const bool sampleDue = startNextSpan();
-    OSC::clockAll(voices_, missed * voiceClocksPerCycle_);
+    // A sample takes from silent voices what it took before, so they may go on lagging. Whatever else looks at them
+    // (a register access, a saved state, a change of rates) catches up first, and a log line could show its cycle, so
+    // they never lag while the envelopes log.
+    if (missed < kLongestVoiceLag && voicesAreSilent() && !logsEnvelopes()) {
+        voiceLag_ = missed;
+    } else {
+        voiceLag_ = 0;
+        OSC::clockAll(voices_, missed * voiceClocksPerCycle_);
+    }
     if (sampleDue) renderSample();
+}
+
+bool SID6581::voicesAreSilent() const {
+    return holdsVoices_ || std::ranges::all_of(voices_, &OSC::staysSilent);
 }
 
 /// Gives whether a sample is due in the last cycle that has passed.
@@ -144,7 +161,8 @@ bool SID6581::startNextSpan() {
 }
 
 void SID6581::catchUp() {
-    const uint32_t missed = std::exchange(cyclesLeftForVoices_, cyclesLeft_) - cyclesLeft_;
+    const uint32_t missed =
+        std::exchange(voiceLag_, 0) + std::exchange(cyclesLeftForVoices_, cyclesLeft_) - cyclesLeft_;
     OSC::clockAll(voices_, missed * voiceClocksPerCycle_);
 }
 
