@@ -106,6 +106,14 @@ void Computer::clock(uint32_t cycle) {
     vic_.clock();
     cpu_.clock(cycle);
     sid_.clock(cycle);
+    // The typing queue and the expansion port cost a single test while they are empty.
+    if (extras_ != 0) [[unlikely]] {
+        return clockExtras();
+    }
+    vic_.clock();
+}
+
+void Computer::clockExtras() {
     keyboard_.clock();
     vic_.clock();
     expansionPort_.clock();

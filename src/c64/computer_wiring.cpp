@@ -40,6 +40,8 @@ void Computer::routeOutput(NativeDevice* device, uint32_t group, uint32_t value,
         if (group == MOS6526::kPortB) keyboard_.setRowsDriven(~value & mask);
     } else if (device == &cia2_) {
         if (group == MOS6526::kPortA) routeCia2PortA(value, mask);
+    } else if (device == &keyboard_) {
+        if (group == Keyboard::kTyping) setExtra(kTyping, value & mask);
     } else if (!device) {
         if (group != kCartridgeLines) return;
         const uint32_t released = value | ~mask;
