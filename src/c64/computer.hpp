@@ -136,6 +136,7 @@ private:
     void routeOutput(NativeDevice* device, uint32_t group, uint32_t value, uint32_t mask);
     void routeCia2PortA(uint32_t value, uint32_t mask);
     bool getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const;
+    uint32_t cia2PortAInputs() const;
     void updateReady() { cpu_.setReady(!vicHoldsBus_ && !deviceHoldsBus_); }
     /// What clock() does after the SID while the typing queue or the expansion port has something in it.
     void clockExtras();
