@@ -53,6 +53,14 @@ void MOS6526::setNTSC(bool ntsc) {
 // Registers
 
 uint8_t MOS6526::readRegister(CiaRegister index) {
+    // A program polls the serial bus through CIA 2's port A, so the ports are spared the registers that the rest
+    // must save.
+    if (index == CiaRegister::PortA) return getOutputPins(kPortA);
+    if (index == CiaRegister::PortB) return getOutputPins(kPortB);
+    return readOtherRegister(index);
+}
+
+uint8_t MOS6526::readOtherRegister(CiaRegister index) {
     using enum CiaRegister;
     switch (index) {
         case PortA: return getOutputPins(kPortA);

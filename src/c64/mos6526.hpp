@@ -73,6 +73,7 @@ private:
 
     CiaRegister registerAt(uint32_t address) const { return CiaRegister((address - getStart()) % kRegisters); }
 
+    [[gnu::noinline]] uint8_t readOtherRegister(CiaRegister index);
     uint8_t readCounter(const CiaTimer& timer, char letter);
     void writeCounting(CiaRegister index, uint8_t value);
     void writeControlA(uint8_t value);
