@@ -108,15 +108,12 @@ void Computer::clock(uint32_t cycle) {
     sid_.clock(cycle);
     // The typing queue and the expansion port cost a single test while they are empty.
     if (extras_ != 0) [[unlikely]] {
-        return clockExtras();
+        keyboard_.clock();
+        vic_.clock();
+        expansionPort_.clock();
+        return;
     }
     vic_.clock();
-}
-
-void Computer::clockExtras() {
-    keyboard_.clock();
-    vic_.clock();
-    expansionPort_.clock();
 }
 
 void Computer::reset(bool hard) {

@@ -138,8 +138,6 @@ private:
     bool getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const;
     uint32_t cia2PortAInputs() const;
     void updateReady() { cpu_.setReady(!vicHoldsBus_ && !deviceHoldsBus_); }
-    /// What clock() does after the SID while the typing queue or the expansion port has something in it.
-    void clockExtras();
 
     BlankMemory blank_;
     CPUIOPort cpuPort_;
