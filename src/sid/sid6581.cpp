@@ -88,7 +88,8 @@ void SID6581::write(uint32_t address, uint8_t value) {
 void SID6581::writeRegister(uint32_t index, uint8_t value) {
     if (index < sid::kCutoffLow) {
         catchUp();
-        return writeVoice(voices_[index / sid::kVoiceRegisters], index % sid::kVoiceRegisters, value);
+        writeVoice(voices_[index / sid::kVoiceRegisters], index % sid::kVoiceRegisters, value);
+        return updateSilence();
     }
     switch (index) {
         case sid::kCutoffLow: return setCutoff((cutoff_ & ~sid::kCutoffLowBits) | (value & sid::kCutoffLowBits));
@@ -138,17 +139,22 @@ void SID6581::finishSpan() {
     // A sample takes from silent voices what it took before, so they may go on lagging. Whatever else looks at them
     // (a register access, a saved state, a change of rates) catches up first, and a log line could show its cycle, so
     // they never lag while the envelopes log.
-    if (missed < kLongestVoiceLag && voicesAreSilent() && !logsEnvelopes()) {
+    if (missed < kLongestVoiceLag && voicesSilent_ && !logsEnvelopes()) {
         voiceLag_ = missed;
     } else {
         voiceLag_ = 0;
-        OSC::clockAll(voices_, missed * voiceClocksPerCycle_);
+        clockVoices(missed);
     }
     if (sampleDue) renderSample();
 }
 
-bool SID6581::voicesAreSilent() const {
-    return holdsVoices_ || std::ranges::all_of(voices_, &OSC::staysSilent);
+void SID6581::clockVoices(uint32_t cycles) {
+    OSC::clockAll(voices_, cycles * voiceClocksPerCycle_);
+    updateSilence();
+}
+
+void SID6581::updateSilence() {
+    voicesSilent_ = holdsVoices_ || std::ranges::all_of(voices_, &OSC::staysSilent);
 }
 
 /// Gives whether a sample is due in the last cycle that has passed.
@@ -163,7 +169,7 @@ bool SID6581::startNextSpan() {
 void SID6581::catchUp() {
     const uint32_t missed =
         std::exchange(voiceLag_, 0) + std::exchange(cyclesLeftForVoices_, cyclesLeft_) - cyclesLeft_;
-    OSC::clockAll(voices_, missed * voiceClocksPerCycle_);
+    clockVoices(missed);
 }
 
 void SID6581::setSpeed(double speed) {
@@ -191,6 +197,7 @@ void SID6581::updateRates() {
         for (int i = 0; i < sid::kVoices; ++i) heldOutputs_[i] = voices_[i].getScaledOutput();
     }
     holdsVoices_ = holds;
+    updateSilence();
     sampleClock_.setCyclesPerSample((ntsc_ ? kNtscClock : kPalClock) / (sampleRate_ / speed_));
     startNextSpan();
 }
@@ -281,6 +288,7 @@ void SID6581::describeState(StateArchive& state) {
         state.child(formatText("OSC%d", i).c_str(), voices_[i]);
     }
     if (state.isLoading()) updateFilterCoefficients();
+    updateSilence();
 }
 
 }  // namespace zelk

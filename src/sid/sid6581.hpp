@@ -82,8 +82,9 @@ private:
     void finishSpan();
     bool startNextSpan();
     void catchUp();
-    /// Whether no voice can change what a sample takes from it before the next register write.
-    bool voicesAreSilent() const;
+    void clockVoices(uint32_t cycles);
+    /// Whatever changes the voices calls this last.
+    void updateSilence();
     void updateRates();
     bool logsEnvelopes() const { return trace().isOn(Module::Sid, TraceLevel::Verbose); }
 
@@ -98,6 +99,7 @@ private:
     uint32_t spanCycles_ = 0;
     uint32_t cyclesLeftForVoices_ = 0;  // what cyclesLeft_ was when the voices last caught up
     uint32_t voiceLag_ = 0;             // the cycles of earlier spans that the voices have yet to catch up on
+    bool voicesSilent_ = true;          // no voice can change what a sample takes from it before the next write
     uint32_t voiceClocksPerCycle_ = 0;
     bool holdsVoices_ = false;                          // above speed 1 the mix takes heldOutputs_
     std::array<uint32_t, sid::kVoices> heldOutputs_{};  // the scaled outputs as the speed rose above 1
