@@ -68,6 +68,7 @@ Computer::Computer(std::span<const uint8_t> kernal, std::span<const uint8_t> cha
     for (auto* device : Devices{&cia1_, &cia2_}) device->setInterruptLines(this);
     for (auto* device : Devices{getPortWindow(1), getPortWindow(2), &vic_}) device->setInterruptLines(&cpu_);
 
+    cia2_.shareCountdown(cia1_);
     initialiseCpuPort();
     vic_.setVideoDataBus(getVideoDatabus(), &ram_, &colourView_, &characters_);
     vic_.setCPU(&cpu_);
@@ -101,14 +102,18 @@ void Computer::start() {
 
 void Computer::clock(uint32_t cycle) {
     serialBus_.setCycle(cycle);
-    cia1_.clock();
-    cia2_.clock();
+    cia1_.clock();  // and CIA 2 with it
     vic_.clock();
     cpu_.clock(cycle);
     sid_.clock(cycle);
-    keyboard_.clock();
+    // The typing queue and the expansion port cost a single test while they are empty.
+    if (extras_ != 0) [[unlikely]] {
+        keyboard_.clock();
+        vic_.clock();
+        expansionPort_.clock();
+        return;
+    }
     vic_.clock();
-    expansionPort_.clock();
 }
 
 void Computer::reset(bool hard) {

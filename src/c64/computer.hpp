@@ -36,6 +36,8 @@ public:
         kCartridgeLines = 26,  ///< from no device: kExrom and kGame, set when released
     };
     enum CartridgeLine : uint32_t { kExrom = 1, kGame = 2 };
+    /// The bits of what the board clocks only while it is there.
+    enum Extra : uint8_t { kTyping = 1, kPlugged = 2 };
 
     static constexpr uint32_t kGlyphs = 512;
     static constexpr size_t kGlyphPixels = 64;
@@ -78,6 +80,8 @@ public:
     /// The window IO1 or IO2, likewise.
     NativeDeviceIO* getPortWindow(int port) { return expansionPort_.window(port); }
     ExpansionPort& getExpansionPort() { return expansionPort_; }
+    /// The expansion port tells whether a device is plugged into either window.
+    void setExtra(Extra extra, bool present) { extras_ = present ? extras_ | extra : extras_ & ~extra; }
 
     /// A glyph of the character ROM as 8 by 8 ARGB pixels, black on transparent. Null from kGlyphs on.
     const uint32_t* getCharBitmap(uint32_t index) const { return index < kGlyphs ? glyphs_[index].data() : nullptr; }
@@ -132,6 +136,7 @@ private:
     void routeOutput(NativeDevice* device, uint32_t group, uint32_t value, uint32_t mask);
     void routeCia2PortA(uint32_t value, uint32_t mask);
     bool getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const;
+    uint32_t cia2PortAInputs() const;
     void updateReady() { cpu_.setReady(!vicHoldsBus_ && !deviceHoldsBus_); }
 
     BlankMemory blank_;
@@ -161,7 +166,9 @@ private:
     bool ntsc_ = false;
     bool vicHoldsBus_ = false;
     bool deviceHoldsBus_ = false;
-    bool serialPin_ = true;    ///< CIA 2's PA2, which goes to the user port
+    bool serialPin_ = true;  ///< CIA 2's PA2, which goes to the user port
+    /// Not 0 while the typing queue types or a device is plugged into the expansion port: kTyping and kPlugged.
+    uint8_t extras_ = 0;
     uint32_t cycleCount_ = 0;  ///< saved states have it; nothing counts it
     ZelkRuntime::IFileLibrary* fileLibrary_ = nullptr;
     std::array<std::array<uint32_t, kGlyphPixels>, kGlyphs> glyphs_{};

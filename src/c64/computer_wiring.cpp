@@ -13,6 +13,7 @@ constexpr uint32_t kUserPortBit = 0x04;
 
 constexpr uint32_t kSerialOutputs = SerialBus::kAtnOut | SerialBus::kClockOut | SerialBus::kDataOut;
 constexpr uint32_t kSerialBits = kSerialOutputs | SerialBus::kClockIn | SerialBus::kDataIn;
+constexpr uint32_t kCia2Inputs = kVideoBankBits | kSerialBits | kUserPortBit;
 
 }  // namespace
 
@@ -40,6 +41,8 @@ void Computer::routeOutput(NativeDevice* device, uint32_t group, uint32_t value,
         if (group == MOS6526::kPortB) keyboard_.setRowsDriven(~value & mask);
     } else if (device == &cia2_) {
         if (group == MOS6526::kPortA) routeCia2PortA(value, mask);
+    } else if (device == &keyboard_) {
+        if (group == Keyboard::kTyping) setExtra(kTyping, value & mask);
     } else if (!device) {
         if (group != kCartridgeLines) return;
         const uint32_t released = value | ~mask;
@@ -75,20 +78,21 @@ bool Computer::getInput(NativeDevice* device, uint32_t group, uint32_t index, ui
 
 /// CIA 2's port A is read whenever the computer polls the serial bus, so it is answered without the round of sources.
 uint32_t Computer::applyInputs(NativeDevice* device, uint32_t group, uint32_t levels) {
-    uint32_t value = 0;
-    uint32_t mask = 0;
     if (device != &cia2_ || group != MOS6526::kPortA) return IDeviceCallback::applyInputs(device, group, levels);
-    if (!getCia2PortA(0, value, mask)) return levels;
-    return (levels & ~mask) | (value & mask);
+    return (levels & ~kCia2Inputs) | cia2PortAInputs();
+}
+
+bool Computer::getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const {
+    if (index > 0) return false;
+    value = cia2PortAInputs();
+    mask = kCia2Inputs;
+    return true;
 }
 
 /// The bank, the serial bus and the user port's pin each have bits of their own, so one answer gives them all.
-bool Computer::getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const {
-    if (index > 0) return false;
-    value =
-        (~vic_.getBank() & kVideoBankBits) | (serialBus_.getCPULines() & kSerialBits) | (serialPin_ ? kUserPortBit : 0);
-    mask = kVideoBankBits | kSerialBits | kUserPortBit;
-    return true;
+uint32_t Computer::cia2PortAInputs() const {
+    return (~vic_.getBank() & kVideoBankBits) | (serialBus_.getCPULines() & kSerialBits) |
+           (serialPin_ ? kUserPortBit : 0);
 }
 
 void Computer::setIRQ(uint32_t sourceMask, const char* sourceName) {

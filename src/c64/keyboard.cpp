@@ -20,6 +20,7 @@ void Keyboard::reset() {
     pressed_ = typed_ = {};
     rowsDriven_ = columnsDriven_ = 0;
     queue_.setText({});
+    reportTyping();
 }
 
 void Keyboard::setRow(int row, uint8_t columns, bool pressed) {
@@ -48,12 +49,14 @@ void Keyboard::setKey(int row, int column, bool pressed) {
 void Keyboard::typeText(const char* text) {
     for (int row = 0; row < kMatrixSize; ++row) releaseKeys(1 << row, typed_[row]);
     queue_.setText(text ? text : "");
+    reportTyping();
 }
 
 void Keyboard::typeNext() {
     const auto [key, press] = queue_.take();
     setKeys(key, press);
     if (press) typed_[std::countr_zero(key.rows)] |= key.columns;
+    if (!isTyping()) reportTyping();
 }
 
 uint32_t Keyboard::getOutputPins(uint32_t group) {

@@ -12,8 +12,9 @@ namespace zelk {
 /// The 8 by 8 matrix of switches between CIA 1's two ports, and a queue that types on it.
 class Keyboard final : public NativeDevice {
 public:
-    /// What getOutputPins gives: the bits that are pulled low on port A, or on port B.
-    enum PinGroup : uint32_t { kColumns = 0, kRows = 1 };
+    /// What getOutputPins gives: the bits that are pulled low on port A, or on port B. The queue reports to
+    /// onOutputChanged as kTyping: 1 from when it takes a text until its last action, and 0 from then on.
+    enum PinGroup : uint32_t { kColumns = 0, kRows = 1, kTyping = 2 };
 
     explicit Keyboard(TraceContext* trace);
 
@@ -51,6 +52,7 @@ private:
     void setKeys(KeySet keys, bool pressed);
     void setRow(int row, uint8_t columns, bool pressed);
     void typeNext();
+    void reportTyping() { notifyOutput("Typing", kTyping, isTyping(), 1); }
 
     TypingQueue queue_;
     Matrix pressed_{};

@@ -29,7 +29,16 @@ constexpr std::array kDescriptions = {
 
 MOS6526::MOS6526(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceMask, TraceContext* trace)
     : NativeDevice(name, start, end, sourceMask, trace) {
+    ownCountdown_.chips_[0] = this;
     reset();
+}
+
+void MOS6526::shareCountdown(MOS6526& first) {
+    catchUp();
+    ownCountdown_.chips_[0] = nullptr;
+    countdown_ = first.countdown_;
+    countdown_->chips_[1] = this;
+    plan();
 }
 
 void MOS6526::reset() {
@@ -53,6 +62,14 @@ void MOS6526::setNTSC(bool ntsc) {
 // Registers
 
 uint8_t MOS6526::readRegister(CiaRegister index) {
+    // A program polls the serial bus through CIA 2's port A, so the ports are spared the registers that the rest
+    // must save.
+    if (index == CiaRegister::PortA) return getOutputPins(kPortA);
+    if (index == CiaRegister::PortB) return getOutputPins(kPortB);
+    return readOtherRegister(index);
+}
+
+uint8_t MOS6526::readOtherRegister(CiaRegister index) {
     using enum CiaRegister;
     switch (index) {
         case PortA: return getOutputPins(kPortA);
@@ -254,28 +271,55 @@ void MOS6526::updateInterrupt() {
 // Counting
 
 void MOS6526::catchUp() {
-    const int cycles = quietPlanned_ - quietLeft_;
-    quietPlanned_ = quietLeft_;
+    const int cycles = updatedAt_ - countdown_->left_;
+    updatedAt_ = countdown_->left_;
     if (timerACountsCycles()) timerA_.skip(cycles);
     if (timerBCountsCycles()) timerB_.skip(cycles);
     if (timeOfDay_.isRunning()) timeOfDay_.skip(cycles);
 }
 
 void MOS6526::plan() {
-    int quiet = std::numeric_limits<int>::max();
-    if (timerACountsCycles()) quiet = timerA_.quietSteps();
+    // With nothing counting, an event with nothing to do keeps the count within range.
+    constexpr int kLongestQuiet = 1 << 29;
+    int quiet = kLongestQuiet;
+    if (timerACountsCycles()) quiet = std::min(quiet, timerA_.quietSteps());
     if (timerBCountsCycles()) quiet = std::min(quiet, timerB_.quietSteps());
     if (timeOfDay_.isRunning()) quiet = std::min(quiet, timeOfDay_.quietCycles());
-    quietPlanned_ = quietLeft_ = quiet;
+    updatedAt_ = countdown_->left_;
+    dueAt_ = updatedAt_ - quiet - 1;
+    countdown_->settle();
 }
 
 void MOS6526::clockEvent() {
-    quietLeft_ = 0;  // this cycle is not one of the quiet ones
+    --updatedAt_;  // this cycle is not one of the quiet ones
     catchUp();
     if (!timerACountsCnt_) stepTimerA();
     if (timerBInput_ == TimerBInput::Cycles) stepTimerB();
     if (timeOfDay_.step()) raise(kAlarm);
     plan();
+}
+
+void CiaCountdown::fire() {
+    // An event may plan again, which moves the count and the other chip's times alike.
+    for (MOS6526* chip : chips_) {
+        if (chip && chip->dueAt_ == left_) chip->clockEvent();
+    }
+    if (left_ < 0) left_ = std::numeric_limits<int>::max();  // a countdown that its chip no longer uses
+}
+
+void CiaCountdown::settle() {
+    int first = std::numeric_limits<int>::min();
+    for (const MOS6526* chip : chips_) {
+        if (chip) first = std::max(first, chip->dueAt_);
+    }
+    if (first == std::numeric_limits<int>::min()) return;
+    const int shift = -1 - first;
+    left_ += shift;
+    for (MOS6526* chip : chips_) {
+        if (!chip) continue;
+        chip->updatedAt_ += shift;
+        chip->dueAt_ += shift;
+    }
 }
 
 void MOS6526::stepTimerA() {

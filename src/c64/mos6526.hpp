@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "c64/cia_timer.hpp"
@@ -27,11 +28,36 @@ enum class CiaRegister : uint8_t {
     ControlB,
 };
 
+class MOS6526;
+
+/// The quiet cycles that one or two CIAs count off together, so that a cycle in which neither has an event costs a
+/// single decrement. Each chip measures its own time against the count, which moves whenever one of them plans.
+class CiaCountdown {
+public:
+    void clock() {
+        if (--left_ < 0) [[unlikely]] {
+            fire();
+        }
+    }
+
+private:
+    friend class MOS6526;
+
+    /// Runs the events that are due, in the order of the chips.
+    void fire();
+    /// Moves the count, and the chips' times with it, so that it goes below 0 in the cycle of the first event.
+    void settle();
+
+    int left_ = 0;
+    std::array<MOS6526*, 2> chips_{};
+};
+
 /// The Complex Interface Adapter: two ports, two timers, a time of day, and the interrupt that they share. It always
 /// raises IRQ; the board decides where that goes.
 ///
 /// In nearly every cycle the chip only counts. It works out how many such cycles lie ahead, lets clock() tick them
-/// off, and brings its counters up to date when the next event comes or somebody looks at them.
+/// off, and brings its counters up to date when the next event comes or somebody looks at them. Two chips may share
+/// the count of such cycles (see CiaCountdown).
 class MOS6526 final : public NativeDevice {
 public:
     enum PinGroup : uint32_t { kPortA = 1, kPortB = 2 };
@@ -41,11 +67,10 @@ public:
     /// Reports no change of the ports.
     void reset();
 
-    void clock() override {
-        if (--quietLeft_ < 0) [[unlikely]] {
-            clockEvent();
-        }
-    }
+    /// Also clocks a chip that shares this one's countdown. One that shares another's is clocked only with that.
+    void clock() override { ownCountdown_.clock(); }
+    /// From now on this chip is clocked with `first`, and its events come after those of `first` in a cycle.
+    void shareCountdown(MOS6526& first);
 
     uint8_t read(uint32_t address) override { return readRegister(registerAt(address)); }
     void write(uint32_t address, uint8_t value) override { writeRegister(registerAt(address), value); }
@@ -73,6 +98,7 @@ private:
 
     CiaRegister registerAt(uint32_t address) const { return CiaRegister((address - getStart()) % kRegisters); }
 
+    [[gnu::noinline]] uint8_t readOtherRegister(CiaRegister index);
     uint8_t readCounter(const CiaTimer& timer, char letter);
     void writeCounting(CiaRegister index, uint8_t value);
     void writeControlA(uint8_t value);
@@ -92,12 +118,15 @@ private:
     void catchUp();
     /// Finds the next event. Whatever changes when that comes calls this last.
     void plan();
+    friend class CiaCountdown;
     void clockEvent();
     void stepTimerA();
     void stepTimerB();
 
-    int quietLeft_ = 0;
-    int quietPlanned_ = 0;  ///< quietLeft_ when the counters were last up to date
+    CiaCountdown ownCountdown_;
+    CiaCountdown* countdown_ = &ownCountdown_;
+    int updatedAt_ = 0;  ///< the count when the counters were last up to date
+    int dueAt_ = 0;      ///< the count in the cycle of the next event
 
     Port portA_;
     Port portB_;

@@ -35,6 +35,8 @@ public:
     }
 
     uint8_t level() const { return level_; }
+    /// Whether the level is 0 and stays there until the gate opens.
+    bool isSilent() const { return phase_ == Phase::Off && level_ == 0; }
 
     /// The keys stand in the voice's own context.
     void describeState(StateArchive& state);

@@ -44,6 +44,9 @@ public:
     uint32_t getWaveformOutput() const { return waveformOutput_; }
     /// The waveform under the envelope.
     uint32_t getScaledOutput() const { return scaledOutput_; }
+    /// Whether the scaled output stays as it is until the next register write: the test bit holds it, or it is 0
+    /// under an envelope that has come to rest at 0.
+    bool staysSilent() const { return test_ || (scaledOutput_ == 0 && envelope_.isSilent()); }
 
     void describeState(StateArchive& state) override;
 

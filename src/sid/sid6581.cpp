@@ -1,6 +1,7 @@
 #include "sid/sid6581.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace zelk {
 namespace {
@@ -9,6 +10,10 @@ constexpr double kPalClock = 985'249;
 constexpr double kNtscClock = 1'022'727;
 constexpr int kHighestSampleRate = 384'000;
 constexpr uint32_t kLongestSpan = 1024;
+/// Silent voices catch up at least this often, which keeps their voice clocks within 32 bits at the slowest speed.
+constexpr uint32_t kLongestVoiceLag = 1 << 16;
+static_assert(uint64_t{kLongestVoiceLag + kLongestSpan} * SID6581::kMostVoiceClocksPerCycle <=
+              std::numeric_limits<uint32_t>::max());
 
 // Writes repeat every 64 bytes of the window. Reads do not.
 constexpr uint32_t kWriteMask = 0x3F;
@@ -83,7 +88,8 @@ void SID6581::write(uint32_t address, uint8_t value) {
 void SID6581::writeRegister(uint32_t index, uint8_t value) {
     if (index < sid::kCutoffLow) {
         catchUp();
-        return writeVoice(voices_[index / sid::kVoiceRegisters], index % sid::kVoiceRegisters, value);
+        writeVoice(voices_[index / sid::kVoiceRegisters], index % sid::kVoiceRegisters, value);
+        return updateSilence();
     }
     switch (index) {
         case sid::kCutoffLow: return setCutoff((cutoff_ & ~sid::kCutoffLowBits) | (value & sid::kCutoffLowBits));
@@ -128,10 +134,27 @@ const char* SID6581::getAddressDescription(uint32_t address, bool) const {
 
 void SID6581::finishSpan() {
     // The next span begins first, since the receivers of log lines and samples may call back in.
-    const uint32_t missed = cyclesLeftForVoices_;
+    const uint32_t missed = voiceLag_ + cyclesLeftForVoices_;
     const bool sampleDue = startNextSpan();
-    OSC::clockAll(voices_, missed * voiceClocksPerCycle_);
+    // A sample takes from silent voices what it took before, so they may go on lagging. Whatever else looks at them
+    // (a register access, a saved state, a change of rates) catches up first, and a log line could show its cycle, so
+    // they never lag while the envelopes log.
+    if (missed < kLongestVoiceLag && voicesSilent_ && !logsEnvelopes()) {
+        voiceLag_ = missed;
+    } else {
+        voiceLag_ = 0;
+        clockVoices(missed);
+    }
     if (sampleDue) renderSample();
+}
+
+void SID6581::clockVoices(uint32_t cycles) {
+    OSC::clockAll(voices_, cycles * voiceClocksPerCycle_);
+    updateSilence();
+}
+
+void SID6581::updateSilence() {
+    voicesSilent_ = holdsVoices_ || std::ranges::all_of(voices_, &OSC::staysSilent);
 }
 
 /// Gives whether a sample is due in the last cycle that has passed.
@@ -144,8 +167,9 @@ bool SID6581::startNextSpan() {
 }
 
 void SID6581::catchUp() {
-    const uint32_t missed = std::exchange(cyclesLeftForVoices_, cyclesLeft_) - cyclesLeft_;
-    OSC::clockAll(voices_, missed * voiceClocksPerCycle_);
+    const uint32_t missed =
+        std::exchange(voiceLag_, 0) + std::exchange(cyclesLeftForVoices_, cyclesLeft_) - cyclesLeft_;
+    clockVoices(missed);
 }
 
 void SID6581::setSpeed(double speed) {
@@ -173,6 +197,7 @@ void SID6581::updateRates() {
         for (int i = 0; i < sid::kVoices; ++i) heldOutputs_[i] = voices_[i].getScaledOutput();
     }
     holdsVoices_ = holds;
+    updateSilence();
     sampleClock_.setCyclesPerSample((ntsc_ ? kNtscClock : kPalClock) / (sampleRate_ / speed_));
     startNextSpan();
 }
@@ -263,6 +288,7 @@ void SID6581::describeState(StateArchive& state) {
         state.child(formatText("OSC%d", i).c_str(), voices_[i]);
     }
     if (state.isLoading()) updateFilterCoefficients();
+    updateSilence();
 }
 
 }  // namespace zelk

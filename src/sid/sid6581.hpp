@@ -20,7 +20,8 @@ using ZelkRuntime::IAudioSampleCallback;
 /// The sound chip at $D400: three voices, the filter, the mixer and the paddle inputs.
 ///
 /// A cycle only counts. Nothing can tell where the voices stand but a sample, a register access, a saved state or a
-/// log line, so each of those first has them catch up on the cycles they have missed.
+/// log line, so each of those first has them catch up on the cycles they have missed. A sample needs them only while
+/// one of them could still sound: while none can, they may lag over many samples (see finishSpan).
 class SID6581 final : public NativeDevice {
 public:
     static constexpr uint32_t kSourceMask = 16;
@@ -81,6 +82,9 @@ private:
     void finishSpan();
     bool startNextSpan();
     void catchUp();
+    void clockVoices(uint32_t cycles);
+    /// Whatever changes the voices calls this last.
+    void updateSilence();
     void updateRates();
     bool logsEnvelopes() const { return trace().isOn(Module::Sid, TraceLevel::Verbose); }
 
@@ -94,6 +98,8 @@ private:
     uint32_t cyclesLeft_ = 0;
     uint32_t spanCycles_ = 0;
     uint32_t cyclesLeftForVoices_ = 0;  // what cyclesLeft_ was when the voices last caught up
+    uint32_t voiceLag_ = 0;             // the cycles of earlier spans that the voices have yet to catch up on
+    bool voicesSilent_ = true;          // no voice can change what a sample takes from it before the next write
     uint32_t voiceClocksPerCycle_ = 0;
     bool holdsVoices_ = false;                          // above speed 1 the mix takes heldOutputs_
     std::array<uint32_t, sid::kVoices> heldOutputs_{};  // the scaled outputs as the speed rose above 1

@@ -89,6 +89,18 @@ TEST(Board, AnAcknowledgedIrqIsNotTakenAndAStoppedTimerStandsAtOnce) {
     EXPECT_EQ(machine.ram(0x32), machine.ram(0x31));
 }
 
+TEST(Board, EachCiaKeepsItsOwnTimeWhileTheOtherCountsAndIsWritten) {
+    Machine machine;
+    machine.start("cia_pair.prg");
+    ASSERT_TRUE(machine.runUntil([&] { return machine.ram(0x02) != 0; }, 100'000));
+    for (const uint16_t reads : {0x10, 0x20}) {
+        for (int round = 1; round < 16; ++round) {
+            EXPECT_EQ(uint8_t(machine.ram(reads + round - 1) - machine.ram(reads + round)), 21)
+                << reads << " " << round;
+        }
+    }
+}
+
 TEST(Board, RestoreRaisesOneNmiForEachPress) {
     Machine machine;
     machine.start("cia_interrupts.prg");

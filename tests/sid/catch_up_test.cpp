@@ -87,6 +87,32 @@ TEST_F(SidCatchUp, TestBitSetJustAsTheTopBitRisesHoldsTheNextVoiceInSync) {
     EXPECT_EQ(rig_.left.back(), rig_.left.end()[-2]);
 }
 
+TEST_F(SidCatchUp, SilentVoicesKeepMovingForReadsSyncAndTheNextNote) {
+    // Voice 3 runs noise, synced by voice 2 and ring-modulated by it, with every envelope at rest at 0.
+    write(sid::voiceRegister(1, sid::kFrequencyHigh), 0x31);
+    write(sid::voiceRegister(1, sid::kControl), sid::kTriangle);
+    write(sid::voiceRegister(2, sid::kFrequencyLow), 0x77);
+    write(sid::voiceRegister(2, sid::kFrequencyHigh), 0x05);
+    write(sid::voiceRegister(2, sid::kSustainRelease), 0xF0);
+    write(sid::voiceRegister(2, sid::kControl), sid::kNoise | sid::kSync);
+    write(sid::kModeVolume, 15);
+    for (const int cycles : {5'000, 70'000, 150'000, 1, 66'000}) {
+        run(cycles);
+        ASSERT_EQ(rig_.read(sid::kOscillator3), plain_.oscillator3()) << cycles;
+        ASSERT_EQ(rig_.read(sid::kEnvelope3), plain_.envelope3()) << cycles;
+    }
+    // Held by the test bit, voice 1 stays silent while its envelope rises.
+    write(sid::kSustainRelease, 0xF0);
+    write(sid::kControl, sid::kSawtooth | sid::kTest | sid::kGate);
+    run(100'000);
+    write(sid::kControl, sid::kSawtooth | sid::kGate);
+    write(sid::voiceRegister(2, sid::kControl), sid::kTriangle | sid::kRing | sid::kGate);
+    run(20'000);
+    ASSERT_EQ(rig_.read(sid::kOscillator3), plain_.oscillator3());
+    expectSameSamples();
+    EXPECT_NE(rig_.left.back(), rig_.left.end()[-40]);
+}
+
 TEST_F(SidCatchUp, NoiseAtAThousandVoiceClocksACycle) {
     write(sid::kFrequencyHigh, 0xFF);
     write(sid::kSustainRelease, 0xF0);

@@ -45,6 +45,7 @@ void ExpansionPort::setDevice(int port, NativeDevice* device) {
     target->setDevice(device);
     devices_[port - 1] = arriving;
     plugged_ = io1_.getDevice() || io2_.getDevice();
+    computer_.setExtra(Computer::kPlugged, plugged_);
     // An observer slows every write to the RAM, so it has one only while a device asks.
     computer_.getRAM().setWriteCallback(anyDevice(&ExpansionDevice::watchesTrigger) ? this : nullptr);
 
