@@ -115,6 +115,10 @@ void DiscDrive1541::clock(uint32_t cycle) {
     via2_.clock();
 }
 
+[[gnu::flatten]] void DiscDrive1541::clockTurn(ClockTurn& turn) {
+    clockRound(turn, [this](uint32_t cycle) { DiscDrive1541::clock(cycle); });
+}
+
 void DiscDrive1541::skipNtscCycle() {
     ZELK_DEBUG(getTraceContext(), Module::Global, "Skipping cycle[%u] for NTSC", cycle_);
 }
