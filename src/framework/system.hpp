@@ -44,15 +44,22 @@ class System;
 struct ClockTurn {
     static constexpr size_t kMostSystems = 16;
 
+    /// Whatever could change the round calls this: a system that comes or goes, the break cycle, a request to the
+    /// thread. While a turn runs, that can only happen inside some system's cycle (in a callback, or on another
+    /// thread while that system stands in the debugger or waits for room). The loop stops in that cycle: before the
+    /// next follower, which may be gone, or, after the last system of the round, as the counter reaches the end.
+    void change() {
+        changed = true;
+        end = cycle + 1;
+    }
+
     /// The clock's counter: the cycle under way, and between two cycles the next one.
     uint32_t cycle = 0;
     /// The turn is over when the counter gets here.
     uint32_t end = 0;
-    /// Set by whatever could change the round: a system that comes or goes, the break cycle, a request to the
-    /// thread. While a turn runs, these can only happen inside some system's cycle (in a callback, or on another
-    /// thread while that system stands in the debugger or waits for room), so the loop looks after each system.
     bool changed = false;
-    /// Where `changed` stopped the loop: the place in the round of the system that it clocked last, 0 for the first.
+    /// Where a change stopped the loop before a follower: the place in the round of the system clocked last, 0 for
+    /// the first.
     size_t stoppedAfter = 0;
     /// The round after its first system, in slot order.
     std::array<System*, kMostSystems - 1> followers{};
@@ -135,16 +142,12 @@ private:
         uint32_t cycle = turn.cycle;
         do {
             clockShown(cycle, clockSelf);
-            if (turn.changed) [[unlikely]] {
-                turn.stoppedAfter = 0;
-                return;
-            }
             for (size_t place = 0; place < followers.size(); ++place) {
-                followers[place]->clockOnce(cycle);
                 if (turn.changed) [[unlikely]] {
-                    turn.stoppedAfter = place + 1;
+                    turn.stoppedAfter = place;
                     return;
                 }
+                followers[place]->clockOnce(cycle);
             }
             turn.cycle = ++cycle;
         } while (cycle != turn.end);

@@ -254,7 +254,13 @@ void SystemClock::runTurn(uint32_t most) {
     } else {
         lead_->clockTurn(turn_);
         if (turn_.changed) {
-            clockSystems(roundSlots_[turn_.stoppedAfter] + 1);
+            // Nothing has seen the counter move on after the last system, so it goes back for the rest of the cycle.
+            size_t clocked = turn_.stoppedAfter;
+            if (turn_.cycle == turn_.end) {
+                --turn_.cycle;
+                clocked = turn_.followerCount;
+            }
+            clockSystems(roundSlots_[clocked] + 1);
             ++turn_.cycle;
         }
     }

@@ -69,7 +69,7 @@ private:
     void runTurn(uint32_t most);
     void clockSystems(size_t firstSlot);
     void gatherRound();
-    void changeRound() { turn_.changed = true; }
+    void changeRound() { turn_.change(); }
 
     std::array<System*, kSlots> systems_{};
     size_t usedSlots_ = 0;
