@@ -78,8 +78,8 @@ public:
     /// would have the compiler test for it at every call.
     virtual void clock(uint32_t cycle);
     /// Runs a turn with this system first in the round: in every cycle it, then each follower, and the counter moves
-    /// on, until the turn is over or it has changed. The default calls clock(); a system overrides it with
-    /// `clockRound(turn, [this](uint32_t cycle) { Type::clock(cycle); })`, which has its own cycle inlined.
+    /// on, until the turn is over or it has changed. The default calls clock(); a system whose cycle is worth
+    /// inlining overrides it, flattened, with `clockRound(turn, [this](uint32_t cycle) { Type::clock(cycle); })`.
     virtual void clockTurn(ClockTurn& turn);
     /// One cycle as a clock runs it, with the cycle shown in the system's log.
     void clockOnce(uint32_t cycle) {
