@@ -304,6 +304,23 @@ TEST_F(Clock, OnlyRetiringTheStoppedSystemMovesIt) {
     EXPECT_EQ(clock.getSystem(0), nullptr);
 }
 
+TEST_F(Clock, TheFirstSystemMayBeDestroyedWhileALaterOneStands) {
+    auto lead = std::make_unique<Machine>();
+    clock.removeSystem(&first);
+    clock.addSystem(lead.get());
+    second.trace.setPaused(true, "User");
+    clock.start();
+    ASSERT_TRUE(soon([&] { return second.stops == 1; }));
+    {
+        const CycleGuard guard("test");
+        SystemClock::retire(*lead);
+        lead.reset();
+        second.trace.setPaused(false, "User");
+    }
+    EXPECT_TRUE(soon([&] { return second.cycles > 3; }));
+    clock.stop();
+}
+
 TEST_F(Clock, ACallbackIsRefusedWhatWouldHang) {
     test::openForTest(first.trace);
     test::LogCapture log(first.trace);
