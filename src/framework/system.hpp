@@ -136,7 +136,9 @@ private:
         }
     }
 
-    // During a turn only this loop moves the counter, so it is kept in a register as well as in the turn.
+    // During a turn only this loop moves the counter, so it is kept in a register as well as in the turn. After a
+    // follower's cycle nothing of this system is touched: it may have been retired and destroyed while the follower
+    // stood in the debugger.
     template <class ClockSelf, class Followers>
     void runTurn(ClockTurn& turn, ClockSelf& clockSelf, const Followers& followers) {
         uint32_t cycle = turn.cycle;
