@@ -116,6 +116,10 @@ void Computer::clock(uint32_t cycle) {
     vic_.clock();
 }
 
+[[gnu::flatten]] void Computer::clockTurn(ClockTurn& turn) {
+    clockRound(turn, [this](uint32_t cycle) { Computer::clock(cycle); });
+}
+
 void Computer::reset(bool hard) {
     if (hard) {
         memoryMap_.setCartridgeLines(true, true);

@@ -53,6 +53,7 @@ public:
     void stop() { cpu_.abortInstruction(); }
 
     void clock(uint32_t cycle) override;
+    void clockTurn(ClockTurn& turn) override;
     /// A soft reset reaches only the processor. Neither kind reaches the SID, the serial bus or a plugged device.
     void reset(bool hard) override;
 

@@ -124,6 +124,10 @@ bool DiscDrive1541::beginsSkippedCycle() {
     return ntsc_ && cycle_ % kNtscSkipInterval == 0;
 }
 
+[[gnu::flatten]] void DiscDrive1541::clockTurn(ClockTurn& turn) {
+    clockRound(turn, [this](uint32_t cycle) { DiscDrive1541::clock(cycle); });
+}
+
 void DiscDrive1541::skipNtscCycle() {
     ZELK_DEBUG(getTraceContext(), Module::Global, "Skipping cycle[%u] for NTSC", cycle_);
 }

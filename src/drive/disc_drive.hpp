@@ -37,6 +37,7 @@ public:
     void describeState(StateArchive& state) override;
 
     void clock(uint32_t cycle) override;
+    void clockTurn(ClockTurn& turn) override;
     /// Resets the processor, and with `hard` clears the RAM. The VIAs and the mechanism go on as they were.
     void reset(bool hard) override;
     const char* getName() const override { return "1541"; }

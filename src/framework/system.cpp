@@ -70,4 +70,12 @@ void System::raiseInfo(int type, uintptr_t value) {
 
 void System::clock(uint32_t /*cycle*/) {}
 
+void System::clockTurn(ClockTurn& turn) {
+    clockRound(turn, [this](uint32_t cycle) { clock(cycle); });
+}
+
+void System::executionFailed() {
+    logErrorTo(&trace_, "Execution failed");
+}
+
 }  // namespace zelk

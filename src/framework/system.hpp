@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "framework/databus.hpp"
@@ -35,6 +37,35 @@ protected:
 /// The front end's receiver of a system's own event codes.
 using InfoFunction = void (*)(uint64_t system, int type, void* data);
 
+class System;
+
+/// The cycles of one turn, as a clock hands them to the first system of its round (System::clockTurn). It is kept
+/// under the machine lock.
+struct ClockTurn {
+    static constexpr size_t kMostSystems = 16;
+
+    /// Whatever could change the round calls this: a system that comes or goes, the break cycle, a request to the
+    /// thread. While a turn runs, that can only happen inside some system's cycle (in a callback, or on another
+    /// thread while that system stands in the debugger or waits for room). The loop stops in that cycle: before the
+    /// next follower, which may be gone, or, after the last system of the round, as the counter reaches the end.
+    void change() {
+        changed = true;
+        end = cycle + 1;
+    }
+
+    /// The clock's counter: the cycle under way, and between two cycles the next one.
+    uint32_t cycle = 0;
+    /// The turn is over when the counter gets here.
+    uint32_t end = 0;
+    bool changed = false;
+    /// Where a change stopped the loop before a follower: the place in the round of the system clocked last, 0 for
+    /// the first.
+    size_t stoppedAfter = 0;
+    /// The round after its first system, in slot order.
+    std::array<System*, kMostSystems - 1> followers{};
+    size_t followerCount = 0;
+};
+
 /// An emulated machine, clocked one cycle at a time.
 class System : public IPersistentState {
 public:
@@ -46,6 +77,14 @@ public:
     /// One cycle. The clock calls it for every system in every cycle, so it is defined out of line: a body in sight
     /// would have the compiler test for it at every call.
     virtual void clock(uint32_t cycle);
+    /// Runs a turn with this system first in the round: in every cycle it, then each follower, and the counter moves
+    /// on, until the turn is over or it has changed. The default calls clock(); a system whose cycle is worth
+    /// inlining overrides it, flattened, with `clockRound(turn, [this](uint32_t cycle) { Type::clock(cycle); })`.
+    virtual void clockTurn(ClockTurn& turn);
+    /// One cycle as a clock runs it, with the cycle shown in the system's log.
+    void clockOnce(uint32_t cycle) {
+        clockShown(cycle, [this](uint32_t shown) { clock(shown); });
+    }
     virtual void reset(bool hard) = 0;
     virtual void setInfoSink(IInfoCallback* sink) { infoSink_ = sink; }
     virtual void setSpeed(double /*factor*/) {}
@@ -75,7 +114,50 @@ protected:
     /// Calls the front end's info function, if there is one, with a pointer-sized value.
     void raiseInfo(int type, uintptr_t value);
 
+    template <class ClockSelf>
+    void clockRound(ClockTurn& turn, ClockSelf clockSelf) {
+        // The round stays as it is for as long as `changed` is clear, so it is read once, and the commonest ones
+        // have loops of their own: a system alone, and a computer with one drive.
+        switch (turn.followerCount) {
+            case 0: return runTurn(turn, clockSelf, std::array<System*, 0>{});
+            case 1: return runTurn(turn, clockSelf, std::array{turn.followers[0]});
+            default: return runTurn(turn, clockSelf, std::span(turn.followers.data(), turn.followerCount));
+        }
+    }
+
 private:
+    template <class Clocked>
+    void clockShown(uint32_t cycle, Clocked clocked) {
+        trace_.setCycle(cycle);
+        try {
+            clocked(cycle);
+        } catch (...) {
+            executionFailed();
+        }
+    }
+
+    // During a turn only this loop moves the counter, so it is kept in a register as well as in the turn. After a
+    // follower's cycle nothing of this system is touched: it may have been retired and destroyed while the follower
+    // stood in the debugger.
+    template <class ClockSelf, class Followers>
+    void runTurn(ClockTurn& turn, ClockSelf& clockSelf, const Followers& followers) {
+        uint32_t cycle = turn.cycle;
+        do {
+            clockShown(cycle, clockSelf);
+            for (size_t place = 0; place < followers.size(); ++place) {
+                if (turn.changed) [[unlikely]] {
+                    turn.stoppedAfter = place;
+                    return;
+                }
+                followers[place]->clockOnce(cycle);
+            }
+            turn.cycle = ++cycle;
+        } while (cycle != turn.end);
+    }
+
+    /// Only a front end's callback throws this far, and that must not end its process.
+    [[gnu::cold]] void executionFailed();
+
     NativeMemory* memoryAt(int address, bool forWrite);
     bool describeAddress(int address, bool forWrite, char* buffer, size_t length);
 

@@ -46,7 +46,7 @@ void SystemClock::start() {
     const MachineGuard guard;
     if (!CallbackScope::active()) machine::waitUntil([this] { return !running_ || !requests_.stopping(); });
     if (running_) return;
-    cycle_ = 0;
+    turn_.cycle = 0;
     requests_.setStop(false);
     thread_ = std::thread(&SystemClock::threadMain, this);
     running_ = true;
@@ -62,6 +62,7 @@ void SystemClock::stop() {
             return;
         }
         requests_.setStop(true);
+        changeRound();
         ended = std::move(thread_);
         machine::notify();
         machine::waitUntil([this] { return !running_ || !requests_.stopping(); });
@@ -75,11 +76,31 @@ void SystemClock::addSystem(System* system) {
     if (free == systems_.end() || std::ranges::find(systems_, system) != systems_.end()) return;
     *free = system;
     usedSlots_ = std::max<size_t>(usedSlots_, free - systems_.begin() + 1);
+    changeRound();
 }
 
 void SystemClock::removeSystem(System* system) {
     const MachineGuard guard;
-    if (const auto slot = std::ranges::find(systems_, system); slot != systems_.end()) *slot = nullptr;
+    if (const auto slot = std::ranges::find(systems_, system); slot != systems_.end()) {
+        *slot = nullptr;
+        changeRound();
+    }
+}
+
+void SystemClock::gatherRound() {
+    lead_ = nullptr;
+    turn_.followerCount = 0;
+    size_t place = 0;
+    for (size_t slot = 0; slot < usedSlots_; ++slot) {
+        System* system = systems_[slot];
+        if (!system) continue;
+        roundSlots_[place++] = slot;
+        if (lead_) {
+            turn_.followers[turn_.followerCount++] = system;
+        } else {
+            lead_ = system;
+        }
+    }
 }
 
 System* SystemClock::getSystem(size_t slot) const {
@@ -130,12 +151,13 @@ bool SystemClock::isNTSC() const {
 
 uint32_t SystemClock::getCurrentCycle() const {
     const MachineGuard guard;
-    return cycle_;
+    return turn_.cycle;
 }
 
 void SystemClock::setBreakCycle(uint32_t cycle) {
     const MachineGuard guard;
     breakCycle_ = cycle;
+    changeRound();
 }
 
 void SystemClock::setInfoSink(IInfoCallback* sink) {
@@ -151,6 +173,7 @@ IInfoCallback* SystemClock::getInfoSink() const {
 void SystemClock::pause() {
     const MachineGuard guard;
     requests_.addPark();
+    changeRound();
     machine::notify();
     machine::waitUntil([this] { return !inCycle_; });
 }
@@ -164,7 +187,7 @@ void SystemClock::resume() {
 
 void SystemClock::describeState(StateArchive& state) {
     const MachineGuard guard;
-    state.field("Cycles", cycle_);
+    state.field("Cycles", turn_.cycle);
     state.field("Speed", speed_, {0, std::numeric_limits<float>::max()});
     state.field("IsNTSC", ntsc_);
     state.field("CorrectionCycleCount", cyclesPerPeriod_, {1, std::numeric_limits<int32_t>::max()});
@@ -206,33 +229,48 @@ void SystemClock::waitForTimer() {
     while (!requests_.stopping() && !timer_.takeExpiry(Time::now())) machine::waitForChange(timer_.nextExpiry());
 }
 
-// Inside the loop below: a call of its own would cost more than the round of the systems itself.
-[[gnu::always_inline]] inline void SystemClock::clockSystems() {
-    // A system can come or go while another one waits inside its cycle, so each slot is read afresh.
-    for (size_t slot = 0; slot < usedSlots_; ++slot) {
-        System* system = systems_[slot];
-        if (!system) continue;
-        system->getTraceContext().setCycle(cycle_);
-        try {
-            system->clock(cycle_);
-        } catch (...) {
-            // Only a front end's callback throws this far, and that must not end its process.
-            logErrorTo(&system->getTraceContext(), "Execution failed");
-        }
-    }
-}
-
 /// Gives the number of cycles run, which is less than `count` when the thread is asked to park or stop.
 uint32_t SystemClock::runCycles(uint32_t count) {
     inCycle_ = true;
-    uint32_t done = 0;
-    for (; done < count && !requests_.pending(); ++done) {
-        clockSystems();
-        if (++cycle_ == breakCycle_ && systems_[0]) systems_[0]->getTraceContext().setPaused(true, "Cycle");
-    }
+    const uint32_t first = turn_.cycle;
+    for (uint32_t done = 0; done < count && !requests_.pending(); done = turn_.cycle - first) runTurn(count - done);
     inCycle_ = false;
     if (requests_.pending()) machine::notify();
-    return done;
+    return turn_.cycle - first;
+}
+
+// In every cycle each system in slot order, then the counter moves on and may reach the break cycle. The first
+// system runs the cycles in a loop of its own for as long as that is all they do: to the break cycle at most, and
+// only until something changes the round inside a cycle. Then the clock finishes that cycle here, reading each later
+// slot afresh, so that a system that came in a later slot is clocked in the same cycle and one that went is not.
+void SystemClock::runTurn(uint32_t most) {
+    // The round that ran is kept until the turn after a change, for its slots.
+    if (turn_.changed) gatherRound();
+    const uint32_t toBreak = breakCycle_ - turn_.cycle;
+    turn_.end = turn_.cycle + (toBreak != 0 && toBreak < most ? toBreak : most);
+    turn_.changed = false;
+    if (!lead_) {
+        turn_.cycle = turn_.end;
+    } else {
+        lead_->clockTurn(turn_);
+        if (turn_.changed) {
+            // Nothing has seen the counter move on after the last system, so it goes back for the rest of the cycle.
+            size_t clocked = turn_.stoppedAfter;
+            if (turn_.cycle == turn_.end) {
+                --turn_.cycle;
+                clocked = turn_.followerCount;
+            }
+            clockSystems(roundSlots_[clocked] + 1);
+            ++turn_.cycle;
+        }
+    }
+    if (turn_.cycle == breakCycle_ && systems_[0]) systems_[0]->getTraceContext().setPaused(true, "Cycle");
+}
+
+void SystemClock::clockSystems(size_t firstSlot) {
+    for (size_t slot = firstSlot; slot < usedSlots_; ++slot) {
+        if (System* system = systems_[slot]) system->clockOnce(turn_.cycle);
+    }
 }
 
 ClockPark::ClockPark(SystemClock& clock, const char* operation, TraceLog* log) : guard_(operation, log), clock_(clock) {

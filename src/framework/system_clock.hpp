@@ -15,7 +15,7 @@ namespace zelk {
 /// of cycles run in each period of a timer. Every operation takes the machine lock itself.
 class SystemClock final : public IPersistentState, Pinned {
 public:
-    static constexpr size_t kSlots = 16;
+    static constexpr size_t kSlots = ClockTurn::kMostSystems;
 
     SystemClock();
     /// Stops the thread, so it must not run inside a callback.
@@ -66,11 +66,17 @@ private:
     void programTimer();
     void waitForTimer();
     uint32_t runCycles(uint32_t count);
-    void clockSystems();
+    void runTurn(uint32_t most);
+    void clockSystems(size_t firstSlot);
+    void gatherRound();
+    void changeRound() { turn_.change(); }
 
     std::array<System*, kSlots> systems_{};
     size_t usedSlots_ = 0;
-    uint32_t cycle_ = 0;
+    /// The round as the systems' loop runs it, gathered afresh after every change: the first system, and the slots.
+    System* lead_ = nullptr;
+    std::array<size_t, kSlots> roundSlots_{};
+    ClockTurn turn_;
     uint32_t breakCycle_ = 0;
     ThreadRequests requests_;
     bool inCycle_ = false;

@@ -76,8 +76,16 @@ struct Clock : testing::Test {
         };
     }
 
+    /// Adds the machine's first three cycles to `order`, as its log shows them.
+    void note(Machine& machine, char name) {
+        machine.onCycle = [this, &machine, name](uint32_t cycle) {
+            if (cycle < 3) order += name + std::to_string(machine.trace.cycle());
+        };
+    }
+
     std::atomic<bool> waiting = false;
     std::atomic<bool> room = false;
+    std::string order;
     Machine first;
     Machine second;
     SystemClock clock;
@@ -92,21 +100,63 @@ TEST_F(Clock, SystemsTakeTheLowestFreeSlotAndRunInSlotOrder) {
     EXPECT_EQ(clock.getSystem(15), &more[14]);
     EXPECT_EQ(clock.getSystem(16), nullptr);
 
-    std::string order;
-    const auto note = [&](Machine& machine, char name) {
-        machine.onCycle = [&, name](uint32_t cycle) {
-            if (cycle < 2) order += name + std::to_string(machine.trace.cycle());
-        };
-    };
     note(more[0], 'a');
     note(second, 'b');
     note(more[1], 'c');
     note(more[15], 'x');
     clock.start();
-    ASSERT_TRUE(soon([&] { return second.cycles > 2; }));
+    ASSERT_TRUE(soon([&] { return second.cycles > 3; }));
     clock.stop();
-    EXPECT_EQ(order, "a0b0c0a1b1c1");
+    EXPECT_EQ(order, "a0b0c0a1b1c1a2b2c2");
 }
+
+/// Something done while one machine stands in the debugger in cycle 0, with the first as 'a' and the second as 'b'.
+struct ChangeCase {
+    const char* name;
+    void (*arrange)(Clock&);
+    Machine Clock::*standing;
+    void (*change)(Clock&);
+    const char* order;
+    int stops;
+};
+
+struct ChangeInACycle : Clock, testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangeInACycle, CountsFromThatCycleOn) {
+    const ChangeCase& c = GetParam();
+    note(first, 'a');
+    note(second, 'b');
+    if (c.arrange) c.arrange(*this);
+    Machine& standing = this->*c.standing;
+    standing.trace.setPaused(true, "User");
+    clock.start();
+    ASSERT_TRUE(soon([&] { return standing.stops == 1; }));
+    {
+        const MachineGuard guard;
+        c.change(*this);
+        standing.trace.setPaused(false, "User");
+    }
+    ASSERT_TRUE(soon([&] { return clock.getCurrentCycle() > 3 || standing.stops == 2; }));
+    clock.stop();
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(standing.stops, c.stops);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ChangeInACycle,
+    testing::Values(ChangeCase{"ALaterSystemComes", [](Clock& t) { t.clock.removeSystem(&t.second); }, &Clock::first,
+                               [](Clock& t) { t.clock.addSystem(&t.second); }, "a0b0a1b1a2b2", 1},
+                    ChangeCase{"ALaterSystemGoes", nullptr, &Clock::first,
+                               [](Clock& t) { t.clock.removeSystem(&t.second); }, "a0a1a2", 1},
+                    ChangeCase{"AnEarlierSystemComes", [](Clock& t) { t.clock.removeSystem(&t.first); }, &Clock::second,
+                               [](Clock& t) { t.clock.addSystem(&t.first); }, "b0a1b1a2b2", 1},
+                    ChangeCase{"AnEarlierSystemGoes", nullptr, &Clock::second,
+                               [](Clock& t) { t.clock.removeSystem(&t.first); }, "a0b0b1b2", 1},
+                    ChangeCase{"TheStandingSystemGoes", nullptr, &Clock::first,
+                               [](Clock& t) { t.clock.removeSystem(&t.first); }, "a0b0b1b2", 1},
+                    ChangeCase{"TheBreakCycleComesNear", [](Clock& t) { t.clock.removeSystem(&t.second); },
+                               &Clock::first, [](Clock& t) { t.clock.setBreakCycle(2); }, "a0a1a2", 2}),
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(Clock, SpeedSetsThePeriodAndIsReported) {
     struct Sink final : IInfoCallback {
@@ -252,6 +302,23 @@ TEST_F(Clock, OnlyRetiringTheStoppedSystemMovesIt) {
     SystemClock::retire(first);
     EXPECT_EQ(std::tuple(first.inCycle, first.cycles, second.cycles), std::tuple(false, 1, 0));
     EXPECT_EQ(clock.getSystem(0), nullptr);
+}
+
+TEST_F(Clock, TheFirstSystemMayBeDestroyedWhileALaterOneStands) {
+    auto lead = std::make_unique<Machine>();
+    clock.removeSystem(&first);
+    clock.addSystem(lead.get());
+    second.trace.setPaused(true, "User");
+    clock.start();
+    ASSERT_TRUE(soon([&] { return second.stops == 1; }));
+    {
+        const CycleGuard guard("test");
+        SystemClock::retire(*lead);
+        lead.reset();
+        second.trace.setPaused(false, "User");
+    }
+    EXPECT_TRUE(soon([&] { return second.cycles > 3; }));
+    clock.stop();
 }
 
 TEST_F(Clock, ACallbackIsRefusedWhatWouldHang) {
