@@ -144,18 +144,18 @@ TEST_P(ChangeInACycle, CountsFromThatCycleOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ChangeInACycle,
-    testing::Values(ChangeCase{"ALaterSystemComes", [](Clock& t) { t.clock.removeSystem(&t.second); }, &Clock::first,
-                               [](Clock& t) { t.clock.addSystem(&t.second); }, "a0b0a1b1a2b2", 1},
+    testing::Values(ChangeCase{"ALaterSystemComes", [](Clock& rig) { rig.clock.removeSystem(&rig.second); },
+                               &Clock::first, [](Clock& rig) { rig.clock.addSystem(&rig.second); }, "a0b0a1b1a2b2", 1},
                     ChangeCase{"ALaterSystemGoes", nullptr, &Clock::first,
-                               [](Clock& t) { t.clock.removeSystem(&t.second); }, "a0a1a2", 1},
-                    ChangeCase{"AnEarlierSystemComes", [](Clock& t) { t.clock.removeSystem(&t.first); }, &Clock::second,
-                               [](Clock& t) { t.clock.addSystem(&t.first); }, "b0a1b1a2b2", 1},
+                               [](Clock& rig) { rig.clock.removeSystem(&rig.second); }, "a0a1a2", 1},
+                    ChangeCase{"AnEarlierSystemComes", [](Clock& rig) { rig.clock.removeSystem(&rig.first); },
+                               &Clock::second, [](Clock& rig) { rig.clock.addSystem(&rig.first); }, "b0a1b1a2b2", 1},
                     ChangeCase{"AnEarlierSystemGoes", nullptr, &Clock::second,
-                               [](Clock& t) { t.clock.removeSystem(&t.first); }, "a0b0b1b2", 1},
+                               [](Clock& rig) { rig.clock.removeSystem(&rig.first); }, "a0b0b1b2", 1},
                     ChangeCase{"TheStandingSystemGoes", nullptr, &Clock::first,
-                               [](Clock& t) { t.clock.removeSystem(&t.first); }, "a0b0b1b2", 1},
-                    ChangeCase{"TheBreakCycleComesNear", [](Clock& t) { t.clock.removeSystem(&t.second); },
-                               &Clock::first, [](Clock& t) { t.clock.setBreakCycle(2); }, "a0a1a2", 2}),
+                               [](Clock& rig) { rig.clock.removeSystem(&rig.first); }, "a0b0b1b2", 1},
+                    ChangeCase{"TheBreakCycleComesNear", [](Clock& rig) { rig.clock.removeSystem(&rig.second); },
+                               &Clock::first, [](Clock& rig) { rig.clock.setBreakCycle(2); }, "a0a1a2", 2}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(Clock, SpeedSetsThePeriodAndIsReported) {
