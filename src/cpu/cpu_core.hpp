@@ -109,6 +109,9 @@ struct CpuCore {
         flagC = bits & kStatusCarry;
     }
 
+    /// Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
+    bool isAnythingPending() const { return (nmi.sources | irq.sources | triggerReset) != 0; }
+
     /// Makes the program counter the address of the instruction in progress.
     void markInstruction() {
         opCodePc = pc;

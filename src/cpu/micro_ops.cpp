@@ -461,3 +461,10 @@ static_assert(kBuilt.hasEveryRowOnce());
 
 constinit const zelk::MicroOpTable zelk::microOpTable = steps::kBuilt.table();
 constinit const zelk::MicroOpTable zelk::readyOpTable = steps::kBuilt.readyTable();
+constinit const std::array<const zelk::MicroOp*, 256> zelk::readyStepsAfterFetch = [] {
+    std::array<const zelk::MicroOp*, 256> after{};
+    for (size_t opcode = 0; opcode < after.size(); ++opcode) {
+        if (!zelk::steps::kBuilt.table()[opcode][0]) after[opcode] = &zelk::readyOpTable[opcode][1];
+    }
+    return after;
+}();
