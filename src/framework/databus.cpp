@@ -2,30 +2,39 @@
 
 namespace zelk {
 
+Databus::Databus(TraceContext* trace)
+    : trace_(*trace), unmapped_(trace), entries_(std::make_unique<DatabusEntry[]>(kSize)) {
+    for (int address = 0; address < kSize; ++address) entries_[address].slot_ = &unmappedSlot_;
+}
+
+void Databus::Unmapped::write(uint32_t address, uint8_t value) {
+    ZELK_WARNING(trace(), Module::Memory, "Invalid address for writing $%04X=$%02X", address, value);
+}
+
 void Databus::map(uint16_t first, uint16_t last, MemorySlot* slot) {
     for (int address = first; address <= last; ++address) {
-        entries_[address].slot_ = slot;
+        entries_[address].slot_ = slot ? slot : &unmappedSlot_;
         entries_[address].comment_.reset();
     }
 }
 
 DatabusEntry* Databus::getEntry(uint16_t address) const {
-    return entries_[address].slot_ ? &entries_[address] : nullptr;
+    return isMapped(entries_[address]) ? &entries_[address] : nullptr;
 }
 
 NativeMemory* Databus::getReadMemory(uint16_t address) const {
-    const MemorySlot* slot = entries_[address].slot_;
-    return slot ? slot->read : nullptr;
+    const DatabusEntry& entry = entries_[address];
+    return isMapped(entry) ? entry.slot_->read : nullptr;
 }
 
 NativeMemory* Databus::getWriteMemory(uint16_t address) const {
-    const MemorySlot* slot = entries_[address].slot_;
-    return slot ? slot->write : nullptr;
+    const DatabusEntry& entry = entries_[address];
+    return isMapped(entry) ? entry.slot_->write : nullptr;
 }
 
 uint8_t Databus::readWatched(uint16_t address) {
     const DatabusEntry& entry = entries_[address];
-    if (!entry.slot_) return kUnmappedByte;
+    if (!isMapped(entry)) return kUnmappedByte;
     const uint8_t value = entry.slot_->read->fetch(address);
     if (trace_.isOn(Module::Memory, TraceLevel::Debug)) {
         if (const char* comment = entry.getComment()) {
@@ -40,12 +49,12 @@ uint8_t Databus::readWatched(uint16_t address) {
 
 void Databus::writeWatched(uint16_t address, uint8_t value) {
     const DatabusEntry& entry = entries_[address];
-    if (const char* comment = entry.slot_ ? entry.getComment() : "Invalid address") {
+    if (const char* comment = isMapped(entry) ? entry.getComment() : "Invalid address") {
         ZELK_DEBUG(trace_, Module::Memory, "Write $%04X=$%02X %s", address, value, comment);
     } else {
         ZELK_DEBUG(trace_, Module::Memory, "Write $%04X=$%02X", address, value);
     }
-    if (!entry.slot_) {
+    if (!isMapped(entry)) {
         ZELK_WARNING(trace_, Module::Memory, "Invalid address for writing $%04X=$%02X", address, value);
         return;
     }
@@ -55,7 +64,7 @@ void Databus::writeWatched(uint16_t address, uint8_t value) {
 
 uint16_t Databus::readWord(uint16_t address) {
     const DatabusEntry& entry = entries_[address];
-    if (!entry.slot_) return kUnmappedByte << 8 | kUnmappedByte;
+    if (!isMapped(entry)) return kUnmappedByte << 8 | kUnmappedByte;
     const uint16_t word = entry.slot_->read->readWord(address);
     if (const char* comment = entry.getComment()) {
         ZELK_DEBUG(trace_, Module::Memory, "Read $%04X=$%04X %s", address, word, comment);

@@ -28,13 +28,16 @@ private:
 };
 
 /// A machine's 64 KB address decoder. Accesses through it are traced and trip memory breakpoints.
+///
+/// An address where nothing is mapped has a slot of the bus's own, whose memory reads kUnmappedByte and warns of a
+/// write, as the watched ways do; so the plain ways need not look for one.
 class Databus : Pinned {
 public:
     static constexpr int kSize = 0x10000;
 
-    explicit Databus(TraceContext* trace) : trace_(*trace), entries_(std::make_unique<DatabusEntry[]>(kSize)) {}
+    explicit Databus(TraceContext* trace);
 
-    /// Both ends are included. The slot stays the caller's.
+    /// Both ends are included. The slot stays the caller's; null leaves the range unmapped.
     void map(uint16_t first, uint16_t last, MemorySlot* slot);
 
     // Null where nothing is mapped.
@@ -44,7 +47,7 @@ public:
 
     uint8_t read(uint16_t address) {
         const MemorySlot* slot = entries_[address].slot_;
-        if (!slot || trace_.watchesBus()) [[unlikely]] {
+        if (trace_.watchesBus()) [[unlikely]] {
             return readWatched(address);
         }
         return slot->read->fetch(address);
@@ -52,7 +55,7 @@ public:
 
     void write(uint16_t address, uint8_t value) {
         const MemorySlot* slot = entries_[address].slot_;
-        if (!slot || trace_.watchesBus()) [[unlikely]] {
+        if (trace_.watchesBus()) [[unlikely]] {
             return writeWatched(address, value);
         }
         slot->write->store(address, value);
@@ -61,19 +64,30 @@ public:
     /// The cell that read() would fetch, for a reader that goes through read() where there is none: while anything
     /// could watch the bus, where nothing is mapped, and where the memory has behaviour of its own.
     const uint8_t* plainCell(uint16_t address) const {
-        const MemorySlot* slot = entries_[address].slot_;
-        if (!slot || trace_.watchesBus() || !slot->read->readsPlainly()) return nullptr;
-        return &slot->read->cell(address);
+        if (trace_.watchesBus()) return nullptr;
+        return entries_[address].slot_->read->plainCell(address);
     }
 
     /// Both bytes come from the memory at `address`. No breakpoint applies.
     uint16_t readWord(uint16_t address);
 
 private:
+    /// What the slot of the addresses where nothing is mapped shows.
+    class Unmapped final : public NativeMemory {
+    public:
+        explicit Unmapped(TraceContext* trace) : NativeMemory("Unmapped", trace) {}
+
+        uint8_t read(uint32_t) override { return kUnmappedByte; }
+        void write(uint32_t address, uint8_t value) override;
+    };
+
+    bool isMapped(const DatabusEntry& entry) const { return entry.slot_ != &unmappedSlot_; }
     uint8_t readWatched(uint16_t address);
     void writeWatched(uint16_t address, uint8_t value);
 
     TraceContext& trace_;
+    Unmapped unmapped_;
+    MemorySlot unmappedSlot_{&unmapped_, &unmapped_};
     std::unique_ptr<DatabusEntry[]> entries_;
 };
 
