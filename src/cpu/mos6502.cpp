@@ -77,8 +77,8 @@ void MOS6502::atBoundary(CpuCore& core) {
     }
     core.markInstruction();
     if (!core.isAnythingPending() && !core.trace->watchesBoundaries()) {
-        if (const uint8_t* cell = core.bus->plainCell(core.pc)) {
-            const uint8_t opcode = *cell;
+        if (const uintptr_t base = core.bus->plainReadBase(core.pc)) {
+            const uint8_t opcode = *reinterpret_cast<const uint8_t*>(base + core.pc);
             if (const MicroOp* next = readyStepsAfterFetch[opcode]) {
                 ++core.pc;
                 core.opCode = opcode;

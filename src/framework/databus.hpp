@@ -64,8 +64,13 @@ public:
     /// The cell that read() would fetch, for a reader that goes through read() where there is none: while anything
     /// could watch the bus, where nothing is mapped, and where the memory has behaviour of its own.
     const uint8_t* plainCell(uint16_t address) const {
-        if (trace_.watchesBus()) return nullptr;
-        return entries_[address].slot_->read->plainCell(address);
+        const uintptr_t base = plainReadBase(address);
+        return base ? reinterpret_cast<const uint8_t*>(base + address) : nullptr;
+    }
+    /// The same as the read memory's plainReadBase(), or 0 where plainCell() is null.
+    uintptr_t plainReadBase(uint16_t address) const {
+        if (trace_.watchesBus()) return 0;
+        return entries_[address].slot_->read->plainReadBase();
     }
 
     /// Both bytes come from the memory at `address`. No breakpoint applies.

@@ -54,8 +54,7 @@ public:
 
     /// read() and write() for an address that is known to be in range, with no virtual call for a PlainMemory.
     uint8_t fetch(uint32_t address) {
-        if (const uint8_t* cell = plainCell(address)) return *cell;
-        return read(address);
+        return plainReadBase_ ? *reinterpret_cast<const uint8_t*>(plainReadBase_ + address) : read(address);
     }
     void store(uint32_t address, uint8_t value) {
         if (plainWriteBase_) {
@@ -67,10 +66,9 @@ public:
 
     /// Whether fetch() goes straight to the cells.
     bool readsPlainly() const { return plainReadBase_ != 0; }
-    /// The cell that fetch() reads, where it goes straight to the cells; otherwise null.
-    const uint8_t* plainCell(uint32_t address) const {
-        return plainReadBase_ ? reinterpret_cast<const uint8_t*>(plainReadBase_ + address) : nullptr;
-    }
+    /// Where fetch() goes straight to the cells, the number that gives a cell's address when the bus address is
+    /// added to it; otherwise 0.
+    uintptr_t plainReadBase() const { return plainReadBase_; }
     /// The cells themselves, past all behaviour and observers. The address must be in range.
     uint8_t& cell(uint32_t address) { return cells_[address - start_]; }
     uint8_t cell(uint32_t address) const { return cells_[address - start_]; }
