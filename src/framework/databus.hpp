@@ -23,7 +23,6 @@ public:
 private:
     friend class Databus;
 
-    MemorySlot* slot_ = nullptr;
     std::unique_ptr<String> comment_;
 };
 
@@ -46,7 +45,7 @@ public:
     NativeMemory* getWriteMemory(uint16_t address) const;
 
     uint8_t read(uint16_t address) {
-        const MemorySlot* slot = entries_[address].slot_;
+        const MemorySlot* slot = slots_[address];
         if (trace_.watchesBus()) [[unlikely]] {
             return readWatched(address);
         }
@@ -54,7 +53,7 @@ public:
     }
 
     void write(uint16_t address, uint8_t value) {
-        const MemorySlot* slot = entries_[address].slot_;
+        const MemorySlot* slot = slots_[address];
         if (trace_.watchesBus()) [[unlikely]] {
             return writeWatched(address, value);
         }
@@ -70,7 +69,7 @@ public:
     /// The same as the read memory's plainReadBase(), or 0 where plainCell() is null.
     uintptr_t plainReadBase(uint16_t address) const {
         if (trace_.watchesBus()) return 0;
-        return entries_[address].slot_->read->plainReadBase();
+        return slots_[address]->read->plainReadBase();
     }
 
     /// Both bytes come from the memory at `address`. No breakpoint applies.
@@ -86,13 +85,15 @@ private:
         void write(uint32_t address, uint8_t value) override;
     };
 
-    bool isMapped(const DatabusEntry& entry) const { return entry.slot_ != &unmappedSlot_; }
+    bool isMapped(uint16_t address) const { return slots_[address] != &unmappedSlot_; }
     uint8_t readWatched(uint16_t address);
     void writeWatched(uint16_t address, uint8_t value);
 
     TraceContext& trace_;
     Unmapped unmapped_;
     MemorySlot unmappedSlot_{&unmapped_, &unmapped_};
+    /// Apart from the entries, so that finding an address's slot takes one load.
+    std::unique_ptr<const MemorySlot*[]> slots_;
     std::unique_ptr<DatabusEntry[]> entries_;
 };
 
