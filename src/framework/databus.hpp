@@ -7,10 +7,26 @@
 
 namespace zelk {
 
+/// The memory that a slot reads, with its plain read base beside it; so the bus finds the base with one load less,
+/// and the owner still banks by assigning a memory. The rule that keeps the copy exact: a memory has its read base
+/// from its constructor on and keeps it for life, and goes into a slot only once it is constructed.
+class ReadMemory {
+public:
+    ReadMemory(NativeMemory* memory = nullptr) : memory_(memory), plainBase_(memory ? memory->plainReadBase() : 0) {}
+
+    operator NativeMemory*() const { return memory_; }
+    NativeMemory* operator->() const { return memory_; }
+    uintptr_t plainReadBase() const { return plainBase_; }
+
+private:
+    NativeMemory* memory_;
+    uintptr_t plainBase_;
+};
+
 /// The memory read and the memory written in a range of addresses. Its owner switches banks by changing the two;
 /// neither is ever null, and each covers the whole range.
 struct MemorySlot {
-    NativeMemory* read = nullptr;
+    ReadMemory read = nullptr;
     NativeMemory* write = nullptr;
 };
 
@@ -49,7 +65,8 @@ public:
         if (trace_.watchesBus()) [[unlikely]] {
             return readWatched(address);
         }
-        return slot->read->fetch(address);
+        const uintptr_t base = slot->read.plainReadBase();
+        return base ? *reinterpret_cast<const uint8_t*>(base + address) : slot->read->read(address);
     }
 
     void write(uint16_t address, uint8_t value) {
@@ -69,7 +86,7 @@ public:
     /// The same as the read memory's plainReadBase(), or 0 where plainCell() is null.
     uintptr_t plainReadBase(uint16_t address) const {
         if (trace_.watchesBus()) return 0;
-        return slots_[address]->read->plainReadBase();
+        return slots_[address]->read.plainReadBase();
     }
 
     /// Both bytes come from the memory at `address`. No breakpoint applies.
