@@ -47,7 +47,8 @@ inline void MOS6502::startInstruction() {
     }
 }
 
-inline void MOS6502::crossBoundary() {
+// Kept out of line, so that the boundary's plain way saves no register for it.
+[[gnu::noinline]] void MOS6502::crossBoundary() {
     try {
         if (!core_.isAnythingPending()) [[likely]] {
             startInstruction();
