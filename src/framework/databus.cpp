@@ -35,6 +35,10 @@ NativeMemory* Databus::getWriteMemory(uint16_t address) const {
     return isMapped(address) ? slots_[address]->write : nullptr;
 }
 
+uint8_t Databus::readThrough(uint16_t address) {
+    return trace_.watchesBus() ? readWatched(address) : slots_[address]->read->read(address);
+}
+
 uint8_t Databus::readWatched(uint16_t address) {
     if (!isMapped(address)) return kUnmappedByte;
     const uint8_t value = slots_[address]->read->fetch(address);

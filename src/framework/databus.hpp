@@ -61,12 +61,9 @@ public:
     NativeMemory* getWriteMemory(uint16_t address) const;
 
     uint8_t read(uint16_t address) {
-        const MemorySlot* slot = slots_[address];
-        if (trace_.watchesBus()) [[unlikely]] {
-            return readWatched(address);
-        }
-        const uintptr_t base = slot->read.plainReadBase();
-        return base ? *reinterpret_cast<const uint8_t*>(base + address) : slot->read->read(address);
+        const uintptr_t base = slots_[address]->read.plainReadBase();
+        if (base && !trace_.watchesBus()) return *reinterpret_cast<const uint8_t*>(base + address);
+        return readThrough(address);
     }
 
     void write(uint16_t address, uint8_t value) {
@@ -103,6 +100,8 @@ private:
     };
 
     bool isMapped(uint16_t address) const { return slots_[address] != &unmappedSlot_; }
+    /// read() where the memory has behaviour of its own or the bus is watched.
+    uint8_t readThrough(uint16_t address);
     uint8_t readWatched(uint16_t address);
     void writeWatched(uint16_t address, uint8_t value);
 
