@@ -68,16 +68,16 @@ inline void MOS6502::startInstruction() {
     }
 }
 
-/// The opcode is fetched here at once where nothing can trace, stop or take the boundary over: no reset or interrupt
-/// source is pending, nothing watches boundaries or the bus, and the opcode lies in memory that reads plainly, so that
-/// its fetch has no side effect. Any other boundary, and any opcode with a step of its own in this cycle, goes the
-/// whole way, which reads the same cell again.
+/// The opcode is fetched here at once where nothing can trace, stop or take the boundary over: no reset, NMI or IRQ
+/// that I lets through is pending, nothing watches boundaries or the bus, and the opcode lies in memory that reads
+/// plainly, so that its fetch has no side effect. Any other boundary, and any opcode with a step of its own in this
+/// cycle, goes the whole way, which reads the same cell again.
 void MOS6502::atBoundary(CpuCore& core) {
     if (!core.ready) [[unlikely]] {
         return;
     }
     core.markInstruction();
-    if (!core.isAnythingPending() && !core.trace->watchesBoundaries()) {
+    if (!core.mayBeDue() && !core.trace->watchesBoundaries()) {
         if (const uintptr_t base = core.bus->plainReadBase(core.pc)) {
             const uint8_t opcode = *reinterpret_cast<const uint8_t*>(base + core.pc);
             if (const MicroOp* next = readyStepsAfterFetch[opcode]) {
