@@ -109,6 +109,11 @@ struct CpuCore {
         flagC = bits & kStatusCarry;
     }
 
+    /// Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
+    bool isAnythingPending() const { return (nmi.sources | irq.sources | triggerReset) != 0; }
+    /// The same, but for an IRQ that I holds back: such a boundary starts an instruction all the same.
+    bool mayBeDue() const { return isAnythingPending() && (!flagI || (nmi.sources | triggerReset) != 0); }
+
     /// Makes the program counter the address of the instruction in progress.
     void markInstruction() {
         opCodePc = pc;

@@ -21,6 +21,7 @@ public:
     static constexpr Row startingWith() {
         Row row;
         row.steps_[0] = row.readySteps_[0] = always<Act>;
+        row.hasStepZero_ = true;
         return row;
     }
 
@@ -35,6 +36,8 @@ public:
     }
 
     constexpr Row thenIdle() const { return then<internal<nop>>(); }
+    /// Kept apart from the steps, since whether a function's address is null is no constant for every compiler.
+    constexpr bool hasStepZero() const { return hasStepZero_; }
     constexpr const auto& steps() const { return steps_; }
     constexpr const auto& readySteps() const { return readySteps_; }
 
@@ -49,6 +52,7 @@ private:
     std::array<MicroOp, kMicroOpSteps> steps_{};
     std::array<MicroOp, kMicroOpSteps> readySteps_{};
     size_t length_ = 1;
+    bool hasStepZero_ = false;
 };
 
 // Addressing modes: the cycles that form an address, and where it is found after them. Which latch holds what is
@@ -216,6 +220,7 @@ public:
     }
     constexpr const MicroOpTable& table() const { return table_; }
     constexpr const MicroOpTable& readyTable() const { return readyTable_; }
+    constexpr bool hasStepZero(size_t row) const { return hasStepZero_[row]; }
 
 private:
     enum ModeBits : uint8_t {
@@ -233,6 +238,7 @@ private:
     constexpr void add(uint32_t opcode, const Row& row) {
         table_[opcode] = row.steps();
         readyTable_[opcode] = row.readySteps();
+        hasStepZero_[opcode] = row.hasStepZero();
         ++uses_[opcode];
     }
     constexpr void addEach(std::initializer_list<uint32_t> opcodes, const Row& row) {
@@ -450,6 +456,7 @@ private:
     MicroOpTable table_{};
     MicroOpTable readyTable_{};
     std::array<int, kMicroOpRows> uses_{};
+    std::array<bool, kMicroOpRows> hasStepZero_{};
 };
 
 constexpr TableBuilder kBuilt;
@@ -461,3 +468,10 @@ static_assert(kBuilt.hasEveryRowOnce());
 
 constinit const zelk::MicroOpTable zelk::microOpTable = steps::kBuilt.table();
 constinit const zelk::MicroOpTable zelk::readyOpTable = steps::kBuilt.readyTable();
+constinit const std::array<const zelk::MicroOp*, 256> zelk::readyStepsAfterFetch = [] {
+    std::array<const zelk::MicroOp*, 256> after{};
+    for (size_t opcode = 0; opcode < after.size(); ++opcode) {
+        if (!zelk::steps::kBuilt.hasStepZero(opcode)) after[opcode] = &zelk::readyOpTable[opcode][1];
+    }
+    return after;
+}();

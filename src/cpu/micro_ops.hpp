@@ -15,6 +15,8 @@ extern const MicroOpTable microOpTable;
 /// the table of its RDY input as it is: whatever sets the step or changes RDY keeps it there (setPosition() and
 /// setReady() do, and the steps go on within their row).
 extern const MicroOpTable readyOpTable;
+/// For each opcode, the step of readyOpTable that follows its fetch; null where its row has a step 0.
+extern const std::array<const MicroOp*, 256> readyStepsAfterFetch;
 
 inline const MicroOpTable& CpuCore::table() const {
     return ready ? readyOpTable : microOpTable;

@@ -47,11 +47,10 @@ inline void MOS6502::startInstruction() {
     }
 }
 
-inline void MOS6502::crossBoundary() {
-    core_.markInstruction();
+// Kept out of line, so that the boundary's plain way saves no register for it.
+[[gnu::noinline]] void MOS6502::crossBoundary() {
     try {
-        // Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
-        if ((core_.nmi.sources | core_.irq.sources | core_.triggerReset) == 0) [[likely]] {
+        if (!core_.isAnythingPending()) [[likely]] {
             startInstruction();
         } else if (core_.triggerReset) {
             executeReset();
@@ -69,10 +68,27 @@ inline void MOS6502::crossBoundary() {
     }
 }
 
+/// The opcode is fetched here at once where nothing can trace, stop or take the boundary over: no reset, NMI or IRQ
+/// that I lets through is pending, nothing watches boundaries or the bus, and the opcode lies in memory that reads
+/// plainly, so that its fetch has no side effect. Any other boundary, and any opcode with a step of its own in this
+/// cycle, goes the whole way, which reads the same cell again.
 void MOS6502::atBoundary(CpuCore& core) {
-    if (core.ready) [[likely]] {
-        core.processor->crossBoundary();
+    if (!core.ready) [[unlikely]] {
+        return;
     }
+    core.markInstruction();
+    if (!core.mayBeDue() && !core.trace->watchesBoundaries()) {
+        if (const uintptr_t base = core.bus->plainReadBase(core.pc)) {
+            const uint8_t opcode = *reinterpret_cast<const uint8_t*>(base + core.pc);
+            if (const MicroOp* next = readyStepsAfterFetch[opcode]) {
+                ++core.pc;
+                core.opCode = opcode;
+                core.nextStep = next;
+                return;
+            }
+        }
+    }
+    core.processor->crossBoundary();
 }
 
 const MicroOp boundaryStep = &MOS6502::atBoundary;

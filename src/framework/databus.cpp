@@ -1,34 +1,49 @@
 #include "framework/databus.hpp"
 
+#include <algorithm>
+
 namespace zelk {
+
+Databus::Databus(TraceContext* trace)
+    : trace_(*trace),
+      unmapped_(trace),
+      slots_(std::make_unique<const MemorySlot*[]>(kSize)),
+      entries_(std::make_unique<DatabusEntry[]>(kSize)) {
+    std::fill_n(slots_.get(), kSize, &unmappedSlot_);
+}
+
+void Databus::Unmapped::write(uint32_t address, uint8_t value) {
+    ZELK_WARNING(trace(), Module::Memory, "Invalid address for writing $%04X=$%02X", address, value);
+}
 
 void Databus::map(uint16_t first, uint16_t last, MemorySlot* slot) {
     for (int address = first; address <= last; ++address) {
-        entries_[address].slot_ = slot;
+        slots_[address] = slot ? slot : &unmappedSlot_;
         entries_[address].comment_.reset();
     }
 }
 
 DatabusEntry* Databus::getEntry(uint16_t address) const {
-    return entries_[address].slot_ ? &entries_[address] : nullptr;
+    return isMapped(address) ? &entries_[address] : nullptr;
 }
 
 NativeMemory* Databus::getReadMemory(uint16_t address) const {
-    const MemorySlot* slot = entries_[address].slot_;
-    return slot ? slot->read : nullptr;
+    return isMapped(address) ? slots_[address]->read : nullptr;
 }
 
 NativeMemory* Databus::getWriteMemory(uint16_t address) const {
-    const MemorySlot* slot = entries_[address].slot_;
-    return slot ? slot->write : nullptr;
+    return isMapped(address) ? slots_[address]->write : nullptr;
+}
+
+uint8_t Databus::readThrough(uint16_t address) {
+    return trace_.watchesBus() ? readWatched(address) : slots_[address]->read->read(address);
 }
 
 uint8_t Databus::readWatched(uint16_t address) {
-    const DatabusEntry& entry = entries_[address];
-    if (!entry.slot_) return kUnmappedByte;
-    const uint8_t value = entry.slot_->read->fetch(address);
+    if (!isMapped(address)) return kUnmappedByte;
+    const uint8_t value = slots_[address]->read->fetch(address);
     if (trace_.isOn(Module::Memory, TraceLevel::Debug)) {
-        if (const char* comment = entry.getComment()) {
+        if (const char* comment = entries_[address].getComment()) {
             trace_.logVerbose(Module::Memory, "Read $%04X=$%02X %s", address, value, comment);
         } else {
             trace_.logDebug(Module::Memory, "Read $%04X=$%02X", address, value);
@@ -39,25 +54,24 @@ uint8_t Databus::readWatched(uint16_t address) {
 }
 
 void Databus::writeWatched(uint16_t address, uint8_t value) {
-    const DatabusEntry& entry = entries_[address];
-    if (const char* comment = entry.slot_ ? entry.getComment() : "Invalid address") {
+    const bool mapped = isMapped(address);
+    if (const char* comment = mapped ? entries_[address].getComment() : "Invalid address") {
         ZELK_DEBUG(trace_, Module::Memory, "Write $%04X=$%02X %s", address, value, comment);
     } else {
         ZELK_DEBUG(trace_, Module::Memory, "Write $%04X=$%02X", address, value);
     }
-    if (!entry.slot_) {
+    if (!mapped) {
         ZELK_WARNING(trace_, Module::Memory, "Invalid address for writing $%04X=$%02X", address, value);
         return;
     }
-    entry.slot_->write->store(address, value);
+    slots_[address]->write->store(address, value);
     if (trace_.getBreakpoint(Breakpoint::Write, address)) trace_.setPaused(true, "MemoryWrite");
 }
 
 uint16_t Databus::readWord(uint16_t address) {
-    const DatabusEntry& entry = entries_[address];
-    if (!entry.slot_) return kUnmappedByte << 8 | kUnmappedByte;
-    const uint16_t word = entry.slot_->read->readWord(address);
-    if (const char* comment = entry.getComment()) {
+    if (!isMapped(address)) return kUnmappedByte << 8 | kUnmappedByte;
+    const uint16_t word = slots_[address]->read->readWord(address);
+    if (const char* comment = entries_[address].getComment()) {
         ZELK_DEBUG(trace_, Module::Memory, "Read $%04X=$%04X %s", address, word, comment);
     }
     return word;

@@ -7,10 +7,26 @@
 
 namespace zelk {
 
+/// The memory that a slot reads, with its plain read base beside it; so the bus finds the base with one load less,
+/// and the owner still banks by assigning a memory. The rule that keeps the copy exact: a memory has its read base
+/// from its constructor on and keeps it for life, and goes into a slot only once it is constructed.
+class ReadMemory {
+public:
+    ReadMemory(NativeMemory* memory = nullptr) : memory_(memory), plainBase_(memory ? memory->plainReadBase() : 0) {}
+
+    operator NativeMemory*() const { return memory_; }
+    NativeMemory* operator->() const { return memory_; }
+    uintptr_t plainReadBase() const { return plainBase_; }
+
+private:
+    NativeMemory* memory_;
+    uintptr_t plainBase_;
+};
+
 /// The memory read and the memory written in a range of addresses. Its owner switches banks by changing the two;
 /// neither is ever null, and each covers the whole range.
 struct MemorySlot {
-    NativeMemory* read = nullptr;
+    ReadMemory read = nullptr;
     NativeMemory* write = nullptr;
 };
 
@@ -23,18 +39,20 @@ public:
 private:
     friend class Databus;
 
-    MemorySlot* slot_ = nullptr;
     std::unique_ptr<String> comment_;
 };
 
 /// A machine's 64 KB address decoder. Accesses through it are traced and trip memory breakpoints.
+///
+/// An address where nothing is mapped has a slot of the bus's own, whose memory reads kUnmappedByte and warns of a
+/// write, as the watched ways do; so the plain ways need not look for one.
 class Databus : Pinned {
 public:
     static constexpr int kSize = 0x10000;
 
-    explicit Databus(TraceContext* trace) : trace_(*trace), entries_(std::make_unique<DatabusEntry[]>(kSize)) {}
+    explicit Databus(TraceContext* trace);
 
-    /// Both ends are included. The slot stays the caller's.
+    /// Both ends are included. The slot stays the caller's; null leaves the range unmapped.
     void map(uint16_t first, uint16_t last, MemorySlot* slot);
 
     // Null where nothing is mapped.
@@ -43,16 +61,14 @@ public:
     NativeMemory* getWriteMemory(uint16_t address) const;
 
     uint8_t read(uint16_t address) {
-        const MemorySlot* slot = entries_[address].slot_;
-        if (!slot || trace_.watchesBus()) [[unlikely]] {
-            return readWatched(address);
-        }
-        return slot->read->fetch(address);
+        const uintptr_t base = slots_[address]->read.plainReadBase();
+        if (base && !trace_.watchesBus()) return *reinterpret_cast<const uint8_t*>(base + address);
+        return readThrough(address);
     }
 
     void write(uint16_t address, uint8_t value) {
-        const MemorySlot* slot = entries_[address].slot_;
-        if (!slot || trace_.watchesBus()) [[unlikely]] {
+        const MemorySlot* slot = slots_[address];
+        if (trace_.watchesBus()) [[unlikely]] {
             return writeWatched(address, value);
         }
         slot->write->store(address, value);
@@ -61,19 +77,39 @@ public:
     /// The cell that read() would fetch, for a reader that goes through read() where there is none: while anything
     /// could watch the bus, where nothing is mapped, and where the memory has behaviour of its own.
     const uint8_t* plainCell(uint16_t address) const {
-        const MemorySlot* slot = entries_[address].slot_;
-        if (!slot || trace_.watchesBus() || !slot->read->readsPlainly()) return nullptr;
-        return &slot->read->cell(address);
+        const uintptr_t base = plainReadBase(address);
+        return base ? reinterpret_cast<const uint8_t*>(base + address) : nullptr;
+    }
+    /// The same as the read memory's plainReadBase(), or 0 where plainCell() is null.
+    uintptr_t plainReadBase(uint16_t address) const {
+        if (trace_.watchesBus()) return 0;
+        return slots_[address]->read.plainReadBase();
     }
 
     /// Both bytes come from the memory at `address`. No breakpoint applies.
     uint16_t readWord(uint16_t address);
 
 private:
+    /// What the slot of the addresses where nothing is mapped shows.
+    class Unmapped final : public NativeMemory {
+    public:
+        explicit Unmapped(TraceContext* trace) : NativeMemory("Unmapped", trace) {}
+
+        uint8_t read(uint32_t) override { return kUnmappedByte; }
+        void write(uint32_t address, uint8_t value) override;
+    };
+
+    bool isMapped(uint16_t address) const { return slots_[address] != &unmappedSlot_; }
+    /// read() where the memory has behaviour of its own or the bus is watched.
+    uint8_t readThrough(uint16_t address);
     uint8_t readWatched(uint16_t address);
     void writeWatched(uint16_t address, uint8_t value);
 
     TraceContext& trace_;
+    Unmapped unmapped_;
+    MemorySlot unmappedSlot_{&unmapped_, &unmapped_};
+    /// Apart from the entries, so that finding an address's slot takes one load.
+    std::unique_ptr<const MemorySlot*[]> slots_;
     std::unique_ptr<DatabusEntry[]> entries_;
 };
 

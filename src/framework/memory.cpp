@@ -68,16 +68,24 @@ String NativeMemory::toString() const {
     return String::format("%s[0x%x-0x%x]", getName(), start_, end_);
 }
 
+void NativeMemory::updatePlainAccess() {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(cells_.data()) - start_;
+    plainReadBase_ = plainReads_ ? base : 0;
+    plainWriteBase_ = plainWrites_ && !writeCallback_ ? base : 0;
+}
+
 PlainMemory::PlainMemory(bool writable, std::string_view name, uint32_t start, uint32_t end,
                          std::span<const uint8_t> initial, TraceContext* trace)
     : NativeMemory(writable, name, start, end, initial, trace) {
-    plainReads_ = true;
-    plainWrites_ = writable;
+    plainReads_ = !cells_.empty();
+    plainWrites_ = plainReads_ && writable;
+    updatePlainAccess();
 }
 
 PlainMemory::PlainMemory(NativeMemory* source, const char* name) : NativeMemory(source, name) {
     plainReads_ = !cells_.empty();
     plainWrites_ = plainReads_ && writable_;
+    updatePlainAccess();
 }
 
 void NativeRedirectMemory::setTarget(const std::shared_ptr<NativeMemory>& target) {

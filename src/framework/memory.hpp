@@ -53,17 +53,22 @@ public:
     virtual const char* getAddressDescription(uint32_t address, bool forWrite) const;
 
     /// read() and write() for an address that is known to be in range, with no virtual call for a PlainMemory.
-    uint8_t fetch(uint32_t address) { return plainReads_ ? cell(address) : read(address); }
+    uint8_t fetch(uint32_t address) {
+        return plainReadBase_ ? *reinterpret_cast<const uint8_t*>(plainReadBase_ + address) : read(address);
+    }
     void store(uint32_t address, uint8_t value) {
-        if (plainWrites_ && !writeCallback_) {
-            cell(address) = value;
+        if (plainWriteBase_) {
+            *reinterpret_cast<uint8_t*>(plainWriteBase_ + address) = value;
         } else {
             write(address, value);
         }
     }
 
     /// Whether fetch() goes straight to the cells.
-    bool readsPlainly() const { return plainReads_; }
+    bool readsPlainly() const { return plainReadBase_ != 0; }
+    /// Where fetch() goes straight to the cells, the number that gives a cell's address when the bus address is
+    /// added to it; otherwise 0.
+    uintptr_t plainReadBase() const { return plainReadBase_; }
     /// The cells themselves, past all behaviour and observers. The address must be in range.
     uint8_t& cell(uint32_t address) { return cells_[address - start_]; }
     uint8_t cell(uint32_t address) const { return cells_[address - start_]; }
@@ -82,7 +87,10 @@ public:
     bool isWritable() const { return writable_; }
 
     INativeMemoryWriteCallback* getWriteCallback() const { return writeCallback_; }
-    void setWriteCallback(INativeMemoryWriteCallback* callback) { writeCallback_ = callback; }
+    void setWriteCallback(INativeMemoryWriteCallback* callback) {
+        writeCallback_ = callback;
+        updatePlainAccess();
+    }
 
 protected:
     /// No cells and no range.
@@ -101,10 +109,18 @@ private:
     friend class PlainMemory;
     friend class NativeRedirectMemory;
 
+    /// Sets the two bases from what the memory does. A PlainMemory reads plainly, and writes plainly while it is
+    /// writable and nothing observes its writes; a cell's address is then its base plus the bus address. The bases
+    /// are kept as numbers, since they point before the cells wherever the range does not start at 0; a base is
+    /// never 0, as no cell lies at an address below 64 KB, and so 0 stands for none.
+    void updatePlainAccess();
+
     std::span<uint8_t> cells_;
     uint32_t start_ = 0;
     bool plainReads_ = false;
     bool plainWrites_ = false;
+    uintptr_t plainReadBase_ = 0;
+    uintptr_t plainWriteBase_ = 0;
     bool writable_ = false;
     INativeMemoryWriteCallback* writeCallback_ = nullptr;
     TraceContext* trace_ = nullptr;

@@ -24,7 +24,8 @@ struct ChipRow {
     uint8_t mark;
 };
 
-enum Action : uint8_t { kWrite = 1, kExpect, kTouch };
+/// A call jumps to an RTS, which the first chip has wherever a call goes.
+enum Action : uint8_t { kWrite = 1, kExpect, kTouch, kCall };
 struct Step {
     Action action;
     uint16_t address;
@@ -72,6 +73,10 @@ Bytes imageOf(const Cartridge& cartridge) {
         for (int i = 0; i < chip.size; ++i) file.push_back(chip.mark + i / 0x2000);
         if (chip.address == 0xE000) put(file, file.size() - 4, Bytes{0x09, 0x80});  // the reset vector
     }
+    const ChipRow& first = cartridge.chips.front();
+    for (const Step& step : cartridge.steps) {
+        if (step.action == kCall) file.at(kFirstImage + (step.address - first.address) % first.size) = 0x60;
+    }
 
     const Bytes program = readBytes(programPath("bank_check.prg"));
     put(file, kFirstImage, std::span(program).subspan(2));
@@ -103,7 +108,9 @@ const Cartridge kSuperGames = {"SuperGames", 8, k16K, {{0, 0x8000, 0x4000, 10}, 
 const Cartridge kGameSystem = {"GameSystem", 15, k8K, {{0, 0x8000, 0x2000, 10}, {5, 0x8000, 0x2000, 50}},
     {{kWrite, 0xDE45, 0}, {kExpect, 0x9000, 50}, {kWrite, 0xDE00, 5}, {kExpect, 0x9000, 10}}};
 const Cartridge kZaxxon = {"Zaxxon", 18, k16K, {{0, 0x8000, 0x1000, 10}, {0, 0xA000, 0x2000, 20}, {1, 0xA000, 0x2000, 30}},
-    {{kExpect, 0x9000, 0x09}, {kExpect, 0xA000, 30}, {kExpect, 0x8FFF, 10}, {kExpect, 0xA000, 20}}};
+    {{kExpect, 0x9000, 0x09}, {kExpect, 0xA000, 30}, {kExpect, 0x8FFE, 10}, {kExpect, 0xA000, 20},
+     // The opcode fetch alone chooses the chip: the RTS goes on to read $A000, which chooses nothing.
+     {kCall, 0x9FFF}, {kExpect, 0xA000, 30}}};
 const Cartridge kMagicDesk = {"MagicDesk", 19, k8K, {{0, 0x8000, 0x2000, 10}, {70, 0x8000, 0x2000, 70}},
     {{kWrite, 0xDE01, 70}, {kExpect, 0x9000, 10}, {kWrite, 0xDE00, 70}, {kExpect, 0x9000, 70},
      {kWrite, 0xDE00, 0x80}, {kExpect, 0x9000, 0}, {kWrite, 0xDE00, 70}, {kExpect, 0x9000, 0}}};

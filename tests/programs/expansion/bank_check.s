@@ -7,7 +7,8 @@ pointer = $04
 copy    = $0400
 steps   = copy + $100
 
-EXPECT  = 2                     ; 0 ends the list, 1 writes, 2 reads and compares, 3 only reads
+EXPECT  = 2                     ; 0 ends the list, 1 writes, 2 reads and compares, 3 only reads, 4 calls
+CALL    = 4
 
         .word   start, start
         .byte   $C3, $C2, $CD, $38, $30 ; CBM80
@@ -30,6 +31,8 @@ step:   lda     steps + 1,x
         sta     pointer + 1
         lda     steps,x
         beq     done
+        cmp     #CALL
+        beq     call
         cmp     #EXPECT
         beq     compare
         bcs     touch
@@ -53,3 +56,8 @@ wrong:  iny
 done:   iny
         sty     outcome
 halt:   bne     halt
+
+call:   jsr     copy + jump - check     ; where the copy has it
+        tya                             ; Y is 0
+        beq     next
+jump:   jmp     (pointer)
