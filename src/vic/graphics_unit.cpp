@@ -161,13 +161,15 @@ inline EightPixels GraphicsUnit::deliver(uint8_t data) {
 /// While nothing watches the bus, a plain memory is read straight from its cell, and nothing is recorded. All else
 /// goes the watched way.
 template <GraphicsMode mode, bool displaying, bool plain>
-void GraphicsUnit::fetch(GraphicsUnit& unit) {
+bool GraphicsUnit::fetch(GraphicsUnit& unit) {
     const uint16_t address = unit.fetchAddress<mode, displaying>();
     const uint8_t* cell = plain ? unit.video_->plainCell(address) : nullptr;
     if (!cell) [[unlikely]] {
-        return unit.fetchWatched<mode, displaying>(address);
+        unit.fetchWatched<mode, displaying>(address);
+        return false;
     }
     unit.deliver<mode, displaying>(*cell);
+    return true;
 }
 
 template <GraphicsMode mode, bool displaying>

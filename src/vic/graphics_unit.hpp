@@ -52,8 +52,9 @@ public:
     void cAccess();
     /// The same while the processor still drives the bus, with `data` at `address`.
     void earlyCAccess(uint16_t address, uint8_t data);
-    /// Reads a byte of graphics, or the idle byte, and pushes its pixels.
-    void gAccess() { fetch_(*this); }
+    /// Reads a byte of graphics, or the idle byte, and pushes its pixels. Gives whether it read a plain memory
+    /// straight from its cell, which records nothing and calls nothing outside the chip.
+    bool gAccess() { return fetch_(*this); }
     /// Has the accesses record what the screen trace wants from now on. Once it is off again the next choice of
     /// access leaves that out: until then each goes the watched way, which reads the same.
     void followScreenTrace() { chooseFetch(); }
@@ -66,13 +67,13 @@ private:
     static constexpr int kVmliMask = 0x3F;
     static constexpr int kLastRow = 7;
 
-    using Fetch = void (*)(GraphicsUnit&);
+    using Fetch = bool (*)(GraphicsUnit&);
 
     /// A g-access made for one mode and state, which only applyMode, a change of state, setMemory and
     /// followScreenTrace choose. Without a bus, or with the screen trace on when it was chosen, it always goes the
     /// watched way.
     template <GraphicsMode mode, bool displaying, bool plain>
-    static void fetch(GraphicsUnit& unit);
+    static bool fetch(GraphicsUnit& unit);
     /// The same where the screen trace is on or the bus could be watched, with all that each step records.
     template <GraphicsMode mode, bool displaying>
     void fetchWatched(uint16_t address);

@@ -83,14 +83,16 @@ void Sprite::moveBase(int line) {
     }
 }
 
-void Sprite::fetchPointer() {
+bool Sprite::fetchPointer() {
     dataBase_ = bank_ + read(pointerAddress_) * kBlockSize;
-    if (dataBase_ != lastDataBase_) {
+    const bool moved = dataBase_ != lastDataBase_;
+    if (moved) {
         ZELK_VERBOSE(trace_, Module::Sprite, "Sprite[%d] DataPtr[0x%04X] Bitmap[0x%04X -> 0x%04X]", index_,
                      pointerAddress_, lastDataBase_, dataBase_);
         lastDataBase_ = dataBase_;
     }
     record(trace_, Event::SpritePointerAccess, dataBase_);
+    return !moved;
 }
 
 void Sprite::readData(int byte) {

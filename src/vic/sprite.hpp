@@ -46,8 +46,9 @@ public:
     bool hasDma() const { return dma_; }
     void checkDmaStart(int line);
     /// Moves on to the next line of data, unless this one is to be shown again, and ends the DMA after the last.
+    /// Without DMA, with MC at MCBASE and no crunch to log, the move would change nothing, so it is left out.
     void advanceBase(int line) {
-        if (yExpandFlipFlop_) moveBase(line);
+        if (yExpandFlipFlop_ && (dma_ || yExpandCleared_ || mc_ != mcBase_)) moveBase(line);
     }
 
     bool isVisible() const { return visible_; }
@@ -58,7 +59,8 @@ public:
         visible_ = willBeVisible(line);
     }
 
-    void fetchPointer();
+    /// Gives whether that stayed inside the chip, which it does unless the data moves and the log may hear of it.
+    bool fetchPointer();
     void fetchData(int byte) {
         if (visible_) readData(byte);
         if (byte == kLineBytes - 1) hasData_ = true;
@@ -85,7 +87,11 @@ private:
     static constexpr int kNoDataBase = 0x10000;
 
     TraceLog* stateLog() override { return &trace_; }
-    uint8_t read(uint32_t address) const { return ram_ ? ram_->read(address) : kUnmappedByte; }
+    /// The same as the memory's read(), with no virtual call where that would only return the cell.
+    uint8_t read(uint32_t address) const {
+        if (!ram_) return kUnmappedByte;
+        return ram_->readsPlainly() && ram_->hasCell(address) ? ram_->cell(address) : ram_->read(address);
+    }
     void moveBase(int line);
     void readData(int byte);
 

@@ -64,7 +64,7 @@ void VIC2::setNTSC(bool ntsc) {
 
 void VIC2::useStandard(bool ntsc) {
     raster_.geometry = ntsc ? kNtsc : kPal;
-    handlers_ = handlersFor(ntsc);
+    handlerTables_ = &handlersFor(ntsc);
     askAttention();
 }
 
@@ -125,7 +125,7 @@ void VIC2::finishHalfCycle() {
     if (badLine_) graphics_.enterDisplayState();
 
     // Set before the render screen is called, which may ask for attention again.
-    nextAttention_ = needsEveryPixel() ? 0 : raster_.geometry.halfCycles;
+    attendAt(needsEveryPixel() ? 0 : raster_.geometry.halfCycles);
     if (raster_.halfCycle >= raster_.geometry.halfCycles) endLine();
     latchCollisions();
 }

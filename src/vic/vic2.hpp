@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -35,14 +36,10 @@ public:
     /// The processor whose address the chip sees when it reads before it has the bus.
     void setCPU(const MOS6502* processor) { processor_ = processor; }
 
-    /// One half-cycle: call it before the processor's cycle, and again after.
+    /// One half-cycle: call it before the processor's cycle, and again after. Its handler moves the raster on.
     /// The log reads the half-cycle from the raster, and the screen trace asks for attention when it is switched
     /// on, so that neither needs anything here.
-    void clock() override {
-        handlers_[raster_.halfCycle](*this);
-        if (++raster_.halfCycle >= nextAttention_) [[unlikely]]
-            finishHalfCycle();
-    }
+    void clock() override { handlers_[raster_.halfCycle](*this); }
 
     void reset();
     void setNTSC(bool ntsc) override;
@@ -90,6 +87,13 @@ public:
 
 private:
     using Handler = void (*)(VIC2&);
+    using Handlers = std::array<Handler, vic::kMaxHalfCycles>;
+    /// The plain handlers look for attention only where the line ends or their work could have asked for it; the
+    /// attentive ones after every half-cycle.
+    struct HandlerTables {
+        Handlers plain;
+        Handlers attentive;
+    };
 
     // vic2.cpp
     void useStandard(bool ntsc);
@@ -99,7 +103,19 @@ private:
     void catchUpTo(int halfCycle);
     void latchCollisions();
     /// Has the running half-cycle, or else the next, end in finishHalfCycle.
-    void askAttention() { nextAttention_ = 0; }
+    void askAttention() { attendAt(0); }
+    /// Whatever sets the half-cycle that ends in finishHalfCycle chooses the handlers with it: only the plain ones
+    /// leave out the test, so they stand for the end of the line.
+    void attendAt(int halfCycle) {
+        nextAttention_ = halfCycle;
+        handlers_ =
+            halfCycle >= raster_.geometry.halfCycles ? handlerTables_->plain.data() : handlerTables_->attentive.data();
+    }
+    /// The end of every half-cycle whose work could have asked for attention.
+    void endHalfCycle() {
+        if (++raster_.halfCycle >= nextAttention_) [[unlikely]]
+            finishHalfCycle();
+    }
     bool needsEveryPixel() const;
     void onScreenTraceOn() override {
         askAttention();
@@ -111,15 +127,15 @@ private:
     void endFrame();
 
     // vic2_schedule.cpp
-    static const Handler* handlersFor(bool ntsc);
-    template <vic::Slot slot>
+    static const HandlerTables& handlersFor(bool ntsc);
+    template <vic::Slot slot, bool attentive>
     static void run(VIC2& chip);
     template <vic::Slot slot>
     static void runChangingBA(VIC2& chip, bool claimed);
     template <vic::Slot slot>
     bool claims() const;
     template <vic::Slot slot>
-    void access();
+    bool access();
     template <vic::Duty duty>
     void perform();
     void startLine();
@@ -134,8 +150,9 @@ private:
     void setBA(bool claimed);
     void changeBA(bool claimed);
     void countClaimedCycle(bool claimed) { claimedCycles_ = claimed ? claimedCycles_ + 1 : 0; }
+    void readMatrix();
     void cAccess();
-    void fetchSpriteData(int index, int byte);
+    bool fetchSpriteData(int index, int byte);
 
     // vic2_registers.cpp
     int registerAt(uint32_t address) const { return static_cast<int>((address - getStart()) % vic::kRegisters); }
@@ -154,8 +171,9 @@ private:
     // vic2_state.cpp
     void describeRaster(StateArchive& state);
 
-    const Handler* handlers_ = nullptr;  // one for each half-cycle
-    int nextAttention_ = 0;              // the end of the line, unless something is to be done before
+    const HandlerTables* handlerTables_ = nullptr;  // of the standard
+    const Handler* handlers_ = nullptr;             // one for each half-cycle
+    int nextAttention_ = 0;                         // the end of the line, unless something is to be done before
     vic::Raster raster_;
 
     bool badLine_ = false;

@@ -16,8 +16,17 @@ constexpr int kLastBadLine = 0xF7;
 
 }  // namespace
 
+/// Whether a duty's work stays inside the chip, so that nothing it does can ask for attention.
+constexpr bool staysInside(Duty duty) {
+    return duty == Duty::None || duty == Duty::ForgetYExpandCleared;
+}
+
 /// A slot is known when this is compiled, so each handler holds only its own work. Equal slots share one.
-template <Slot slot>
+///
+/// Attention is asked for only by the chip's own duties and by calls from outside, which may come wherever the chip
+/// calls out: a line, the log, the trace, a watched bus. A plain handler whose work did none of that cannot have
+/// been asked, so it only moves the raster on; the attentive handlers, and the last of a line, always look.
+template <Slot slot, bool attentive>
 void VIC2::run(VIC2& chip) {
     chip.perform<slot.duty>();
     if constexpr (slot.claim != Claim::Unchanged) {
@@ -28,7 +37,21 @@ void VIC2::run(VIC2& chip) {
         }
         chip.countClaimedCycle(claimed);
     }
-    chip.access<slot>();
+    if constexpr (slot.access == Access::Matrix) {
+        // Only a bad line reads the matrix, and then out of line, which keeps the usual way free of saved registers.
+        if (chip.badLine_) [[unlikely]] {
+            return chip.readMatrix();
+        }
+    } else if (!chip.access<slot>()) {
+        return chip.endHalfCycle();
+    }
+    if (attentive || !staysInside(slot.duty)) return chip.endHalfCycle();
+    ++chip.raster_.halfCycle;
+}
+
+[[gnu::noinline]] void VIC2::readMatrix() {
+    cAccess();
+    endHalfCycle();
 }
 
 template <Slot slot>
@@ -36,6 +59,7 @@ template <Slot slot>
     chip.changeBA(claimed);
     chip.countClaimedCycle(claimed);
     chip.access<slot>();
+    chip.endHalfCycle();
 }
 
 template <Slot slot>
@@ -44,14 +68,18 @@ inline bool VIC2::claims() const {
     return (sprites_.withDma() & slot.claimingSprites) != 0;
 }
 
+/// Gives whether the access stayed inside the chip.
 template <Slot slot>
-inline void VIC2::access() {
+inline bool VIC2::access() {
     if constexpr (slot.access == Access::Matrix) {
-        if (badLine_) cAccess();
+        if (!badLine_) return true;
+        cAccess();
+        return false;
     }
-    if constexpr (slot.access == Access::Graphics) graphics_.gAccess();
-    if constexpr (slot.access == Access::SpritePointer) sprites_[slot.sprite].fetchPointer();
-    if constexpr (slot.access == Access::SpriteData) fetchSpriteData(slot.sprite, slot.byte);
+    if constexpr (slot.access == Access::Graphics) return graphics_.gAccess();
+    if constexpr (slot.access == Access::SpritePointer) return sprites_[slot.sprite].fetchPointer();
+    if constexpr (slot.access == Access::SpriteData) return fetchSpriteData(slot.sprite, slot.byte);
+    return true;
 }
 
 template <Duty duty>
@@ -78,13 +106,15 @@ void VIC2::perform() {
     }
 }
 
-const VIC2::Handler* VIC2::handlersFor(bool ntsc) {
+const VIC2::HandlerTables& VIC2::handlersFor(bool ntsc) {
     static constexpr auto kHandlers = []<size_t... index>(std::index_sequence<index...>) {
-        using Table = std::array<Handler, kMaxHalfCycles>;
-        return std::array{Table{&run<kPalSchedule[index]>...}, Table{&run<kNtscSchedule[index]>...}};
+        return std::array{HandlerTables{{&run<kPalSchedule[index], index + 1 >= kPal.halfCycles>...},
+                                        {&run<kPalSchedule[index], true>...}},
+                          HandlerTables{{&run<kNtscSchedule[index], index + 1 >= kNtsc.halfCycles>...},
+                                        {&run<kNtscSchedule[index], true>...}}};
     }
     (std::make_index_sequence<kMaxHalfCycles>());
-    return kHandlers[ntsc].data();
+    return kHandlers[ntsc];
 }
 
 void VIC2::startLine() {
@@ -182,10 +212,13 @@ void VIC2::cAccess() {
     graphics_.earlyCAccess(address, processor_ && ram_ ? ram_->read(address) : 0);
 }
 
-inline void VIC2::fetchSpriteData(int index, int byte) {
+/// Gives whether that stayed inside the chip: drawing may raise an interrupt.
+inline bool VIC2::fetchSpriteData(int index, int byte) {
     Sprite& sprite = sprites_[index];
-    if (sprite.isVisible()) catchUp();
+    const bool visible = sprite.isVisible();
+    if (visible) catchUp();
     sprite.fetchData(byte);
+    return !visible;
 }
 
 }  // namespace zelk
