@@ -15,6 +15,7 @@ VIC2::VIC2(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceM
       sprites_(*trace, registers_),
       output_(*trace, raster_, registers_, border_, delayLine_, sprites_) {
     trace->showHalfCycleOf(&raster_.halfCycle);
+    graphics_.endHalfCyclesIn(&raster_.halfCycle, this);
     trace->setScreenTraceWatcher(this);
     useStandard(false);
     reset();

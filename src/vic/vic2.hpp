@@ -23,7 +23,7 @@ class MOS6502;
 ///
 /// Fetches, bus claims and interrupts happen in their own half-cycle. Pixels are drawn when something could tell the
 /// difference (see vic::PixelOutput), which for most lines is once, at the end.
-class VIC2 final : public NativeDevice, IScreenTraceWatcher {
+class VIC2 final : public NativeDevice, IScreenTraceWatcher, vic::IHalfCycles {
 public:
     /// The pin group of the output "BA", which is 1 while the chip holds the bus.
     static constexpr uint32_t kBusAvailableGroup = 1;
@@ -112,7 +112,7 @@ private:
             halfCycle >= raster_.geometry.halfCycles ? handlerTables_->plain.data() : handlerTables_->attentive.data();
     }
     /// The end of every half-cycle whose work could have asked for attention.
-    void endHalfCycle() {
+    void endHalfCycle() override {
         if (++raster_.halfCycle >= nextAttention_) [[unlikely]]
             finishHalfCycle();
     }

@@ -37,15 +37,18 @@ void VIC2::run(VIC2& chip) {
         }
         chip.countClaimedCycle(claimed);
     }
+    constexpr bool kPlain = !attentive && staysInside(slot.duty);
     if constexpr (slot.access == Access::Matrix) {
         // Only a bad line reads the matrix, and then out of line, which keeps the usual way free of saved registers.
         if (chip.badLine_) [[unlikely]] {
             return chip.readMatrix();
         }
+    } else if constexpr (slot.access == Access::Graphics && kPlain) {
+        return chip.graphics_.gAccessEndingHalfCycle();
     } else if (!chip.access<slot>()) {
         return chip.endHalfCycle();
     }
-    if (attentive || !staysInside(slot.duty)) return chip.endHalfCycle();
+    if (!kPlain) return chip.endHalfCycle();
     ++chip.raster_.halfCycle;
 }
 
