@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "framework/memory.hpp"
 #include "vic/registers.hpp"
@@ -22,7 +23,7 @@ public:
     void describeState(StateArchive& state) override;
 
     /// Sprites read the RAM itself, so they never see the character ROM.
-    void setMemory(NativeMemory* ram) { ram_ = ram; }
+    void setMemory(NativeMemory* ram);
     void setBases(uint16_t bank, uint16_t screen);
 
     /// Its bit in the registers that hold one for each sprite.
@@ -87,11 +88,12 @@ private:
     static constexpr int kNoDataBase = 0x10000;
 
     TraceLog* stateLog() override { return &trace_; }
-    /// The same as the memory's read(), with no virtual call where that would only return the cell.
+    /// The same as the memory's read(), straight from the cells where that is all it would do.
     uint8_t read(uint32_t address) const {
-        if (!ram_) return kUnmappedByte;
-        return ram_->readsPlainly() && ram_->hasCell(address) ? ram_->cell(address) : ram_->read(address);
+        if (address < plainCells_.size()) return plainCells_[address];
+        return ram_ ? ram_->read(address) : kUnmappedByte;
     }
+    bool logNewDataBase();
     void moveBase(int line);
     void readData(int byte);
 
@@ -138,6 +140,8 @@ private:
 
     TraceContext& trace_;
     NativeMemory* ram_ = nullptr;
+    // A plain memory from address 0 keeps its cells for life and reads nothing but them.
+    std::span<const uint8_t> plainCells_;
     int index_;
 
     int x_ = 0;
