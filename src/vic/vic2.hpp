@@ -89,10 +89,10 @@ private:
     using Handler = void (*)(VIC2&);
     using Handlers = std::array<Handler, vic::kMaxHalfCycles>;
     /// The plain handlers look for attention only where the line ends or their work could have asked for it; the
-    /// attentive ones after every half-cycle.
+    /// attentive ones after every half-cycle. Each comes for lines with the bad line condition and without.
     struct HandlerTables {
-        Handlers plain;
-        Handlers attentive;
+        std::array<Handlers, 2> plain;  // by the condition
+        std::array<Handlers, 2> attentive;
     };
 
     // vic2.cpp
@@ -108,8 +108,13 @@ private:
     /// leave out the test, so they stand for the end of the line.
     void attendAt(int halfCycle) {
         nextAttention_ = halfCycle;
-        handlers_ =
-            halfCycle >= raster_.geometry.halfCycles ? handlerTables_->plain.data() : handlerTables_->attentive.data();
+        chooseHandlers();
+    }
+    /// Follows the attention asked for and the bad line condition, and so is called wherever either changes.
+    void chooseHandlers() {
+        const auto& tables =
+            nextAttention_ >= raster_.geometry.halfCycles ? handlerTables_->plain : handlerTables_->attentive;
+        handlers_ = tables[badLine_].data();
     }
     /// The end of every half-cycle whose work could have asked for attention.
     void endHalfCycle() override {
@@ -128,12 +133,12 @@ private:
 
     // vic2_schedule.cpp
     static const HandlerTables& handlersFor(bool ntsc);
-    template <vic::Slot slot, bool attentive>
+    template <vic::Slot slot, bool attentive, bool badLine>
     static void run(VIC2& chip);
     template <vic::Slot slot>
     static void runChangingBA(VIC2& chip, bool claimed);
     template <vic::Slot slot>
-    bool claims() const;
+    bool claims(bool badLine) const;
     template <vic::Slot slot>
     bool access();
     template <vic::Duty duty>

@@ -21,17 +21,24 @@ constexpr bool staysInside(Duty duty) {
     return duty == Duty::None || duty == Duty::ForgetYExpandCleared;
 }
 
+constexpr bool evaluatesBadLine(Duty duty) {
+    return duty == Duty::StartLine || duty == Duty::StartFrame;
+}
+
 /// A slot is known when this is compiled, so each handler holds only its own work. Equal slots share one.
 ///
 /// Attention is asked for only by the chip's own duties and by calls from outside, which may come wherever the chip
 /// calls out: a line, the log, the trace, a watched bus. A plain handler whose work did none of that cannot have
 /// been asked, so it only moves the raster on; the attentive handlers, and the last of a line, always look.
-template <Slot slot, bool attentive>
+///
+/// The handlers are chosen for the bad line condition, which changes only where they are chosen again; only the
+/// duties that evaluate it read it for themselves.
+template <Slot slot, bool attentive, bool badLine>
 void VIC2::run(VIC2& chip) {
     chip.perform<slot.duty>();
     if constexpr (slot.claim != Claim::Unchanged) {
         // A change of BA calls out, and takes the rest of the slot with it, which keeps the usual way free of calls.
-        const bool claimed = chip.claims<slot>();
+        const bool claimed = chip.claims<slot>(evaluatesBadLine(slot.duty) ? chip.badLine_ : badLine);
         if (claimed != chip.busClaimed_) [[unlikely]] {
             return runChangingBA<slot>(chip, claimed);
         }
@@ -40,9 +47,7 @@ void VIC2::run(VIC2& chip) {
     constexpr bool kPlain = !attentive && staysInside(slot.duty);
     if constexpr (slot.access == Access::Matrix) {
         // Only a bad line reads the matrix, and then out of line, which keeps the usual way free of saved registers.
-        if (chip.badLine_) [[unlikely]] {
-            return chip.readMatrix();
-        }
+        if (evaluatesBadLine(slot.duty) ? chip.badLine_ : badLine) return chip.readMatrix();
     } else if constexpr (slot.access == Access::Graphics && kPlain) {
         return chip.graphics_.gAccessEndingHalfCycle();
     } else if (!chip.access<slot>()) {
@@ -66,8 +71,8 @@ template <Slot slot>
 }
 
 template <Slot slot>
-inline bool VIC2::claims() const {
-    if constexpr (slot.claim == Claim::BadLine) return badLine_;
+inline bool VIC2::claims(bool badLine) const {
+    if constexpr (slot.claim == Claim::BadLine) return badLine;
     return (sprites_.withDma() & slot.claimingSprites) != 0;
 }
 
@@ -111,10 +116,17 @@ void VIC2::perform() {
 
 const VIC2::HandlerTables& VIC2::handlersFor(bool ntsc) {
     static constexpr auto kHandlers = []<size_t... index>(std::index_sequence<index...>) {
-        return std::array{HandlerTables{{&run<kPalSchedule[index], index + 1 >= kPal.halfCycles>...},
-                                        {&run<kPalSchedule[index], true>...}},
-                          HandlerTables{{&run<kNtscSchedule[index], index + 1 >= kNtsc.halfCycles>...},
-                                        {&run<kNtscSchedule[index], true>...}}};
+        const auto tables = []<const Schedule & schedule, int halfCycles>() {
+            const auto handlers = [](auto attentive, auto badLine) {
+                return Handlers{&run < schedule[index], attentive() || index + 1 >= halfCycles, badLine() > ...};
+            };
+            using Yes = std::true_type;
+            using No = std::false_type;
+            return HandlerTables{{handlers(No{}, No{}), handlers(No{}, Yes{})},
+                                 {handlers(Yes{}, No{}), handlers(Yes{}, Yes{})}};
+        };
+        return std::array{tables.template operator()<kPalSchedule, kPal.halfCycles>(),
+                          tables.template operator()<kNtscSchedule, kNtsc.halfCycles>()};
     }
     (std::make_index_sequence<kMaxHalfCycles>());
     return kHandlers[ntsc];
@@ -165,6 +177,7 @@ void VIC2::evaluateBadLine() {
     const bool bad = displayEnabledIn30_ && line >= kFirstBadLine && line <= kLastBadLine &&
                      (line & kScrollMask) == registers_.yScroll;
     if (std::exchange(badLine_, bad) == bad) return;
+    chooseHandlers();
     if (bad && !graphics_.isDisplaying()) askAttention();
     ZELK_DEBUG(trace(), Module::Vic, "Rasterline[%d] Cycle[%d]: Badline %s", line, raster_.cycle(), bad ? "Yes" : "No");
     record(trace(), bad ? Event::BadLineOn : Event::BadLineOff);
