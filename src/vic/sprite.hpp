@@ -62,8 +62,9 @@ public:
 
     /// Gives whether that stayed inside the chip, which it does unless the data moves and the log may hear of it.
     bool fetchPointer();
-    void fetchData(int byte) {
-        if (visible_) readData(byte);
+    /// `hidden` where it is known not to show.
+    void fetchData(int byte, bool hidden = false) {
+        if (!hidden && visible_) readData(byte);
         if (byte == kLineBytes - 1) hasData_ = true;
     }
 

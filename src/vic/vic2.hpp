@@ -88,12 +88,11 @@ public:
 private:
     using Handler = void (*)(VIC2&);
     using Handlers = std::array<Handler, vic::kMaxHalfCycles>;
-    /// The plain handlers look for attention only where the line ends or their work could have asked for it; the
-    /// attentive ones after every half-cycle. Each comes for lines with the bad line condition and without.
-    struct HandlerTables {
-        std::array<Handlers, 2> plain;  // by the condition
-        std::array<Handlers, 2> attentive;
-    };
+    /// What a set of handlers takes for granted, as bits. The plain handlers look for attention only where the line
+    /// ends or their work could have asked for it, the attentive ones after every half-cycle. The others come for
+    /// lines with the bad line condition, and for sprites that neither hold DMA nor show.
+    enum Variant { kAttentive = 1, kBadLine = 2, kSpritesIdle = 4, kVariants = 8 };
+    using HandlerTables = std::array<Handlers, kVariants>;
 
     // vic2.cpp
     void useStandard(bool ntsc);
@@ -110,11 +109,13 @@ private:
         nextAttention_ = halfCycle;
         chooseHandlers();
     }
-    /// Follows the attention asked for and the bad line condition, and so is called wherever either changes.
+    /// Follows the attention asked for, the bad line condition and the sprites, and so is called wherever one of them
+    /// changes.
     void chooseHandlers() {
-        const auto& tables =
-            nextAttention_ >= raster_.geometry.halfCycles ? handlerTables_->plain : handlerTables_->attentive;
-        handlers_ = tables[badLine_].data();
+        const bool spritesIdle = !sprites_.withDma() && !sprites_.visible();
+        const int variant = (nextAttention_ < raster_.geometry.halfCycles ? kAttentive : 0) |
+                            (badLine_ ? kBadLine : 0) | (spritesIdle ? kSpritesIdle : 0);
+        handlers_ = (*handlerTables_)[variant].data();
     }
     /// The end of every half-cycle whose work could have asked for attention.
     void endHalfCycle() override {
@@ -133,7 +134,11 @@ private:
 
     // vic2_schedule.cpp
     static const HandlerTables& handlersFor(bool ntsc);
-    template <vic::Slot slot, bool attentive, bool badLine>
+    template <const vic::Schedule& schedule, int halfCycles, size_t... variant>
+    static constexpr HandlerTables makeTables(std::index_sequence<variant...>);
+    template <const vic::Schedule& schedule, int halfCycles, int variant, size_t... index>
+    static constexpr Handlers makeHandlers(std::index_sequence<index...>);
+    template <vic::Slot slot, int variant>
     static void run(VIC2& chip);
     template <vic::Slot slot>
     static void runChangingBA(VIC2& chip, bool claimed);
@@ -157,6 +162,7 @@ private:
     void countClaimedCycle(bool claimed) { claimedCycles_ = claimed ? claimedCycles_ + 1 : 0; }
     void readMatrix();
     void cAccess();
+    template <bool idle>
     bool fetchSpriteData(int index, int byte);
 
     // vic2_registers.cpp

@@ -25,31 +25,44 @@ constexpr bool evaluatesBadLine(Duty duty) {
     return duty == Duty::StartLine || duty == Duty::StartFrame;
 }
 
+/// The duties after which the sprites may start or stop holding DMA or showing.
+constexpr bool movesSprites(Duty duty) {
+    return duty == Duty::AdvanceSprites || duty == Duty::StartSprites || duty == Duty::ToggleYExpansion ||
+           duty == Duty::EndRow;
+}
+
 /// A slot is known when this is compiled, so each handler holds only its own work. Equal slots share one.
 ///
 /// Attention is asked for only by the chip's own duties and by calls from outside, which may come wherever the chip
 /// calls out: a line, the log, the trace, a watched bus. A plain handler whose work did none of that cannot have
 /// been asked, so it only moves the raster on; the attentive handlers, and the last of a line, always look.
 ///
-/// The handlers are chosen for the bad line condition, which changes only where they are chosen again; only the
-/// duties that evaluate it read it for themselves.
-template <Slot slot, bool attentive, bool badLine>
+/// The handlers are chosen for the bad line condition and for the sprites, which change only where they are chosen
+/// again; only the duties that change them look for themselves, and choose again.
+template <Slot slot, int variant>
 void VIC2::run(VIC2& chip) {
+    constexpr bool kAttentiveOnly = variant & kAttentive;
+    constexpr bool kEvaluates = evaluatesBadLine(slot.duty);
+    constexpr bool kIdleSprites = (variant & kSpritesIdle) && !movesSprites(slot.duty);
     chip.perform<slot.duty>();
+    if constexpr (kEvaluates || movesSprites(slot.duty)) chip.chooseHandlers();
+    const bool badLine = kEvaluates ? chip.badLine_ : (variant & kBadLine) != 0;
     if constexpr (slot.claim != Claim::Unchanged) {
         // A change of BA calls out, and takes the rest of the slot with it, which keeps the usual way free of calls.
-        const bool claimed = chip.claims<slot>(evaluatesBadLine(slot.duty) ? chip.badLine_ : badLine);
+        const bool claimed = !(slot.claim == Claim::Sprites && kIdleSprites) && chip.claims<slot>(badLine);
         if (claimed != chip.busClaimed_) [[unlikely]] {
             return runChangingBA<slot>(chip, claimed);
         }
         chip.countClaimedCycle(claimed);
     }
-    constexpr bool kPlain = !attentive && staysInside(slot.duty);
+    constexpr bool kPlain = !kAttentiveOnly && staysInside(slot.duty);
     if constexpr (slot.access == Access::Matrix) {
         // Only a bad line reads the matrix, and then out of line, which keeps the usual way free of saved registers.
-        if (evaluatesBadLine(slot.duty) ? chip.badLine_ : badLine) return chip.readMatrix();
+        if (badLine) return chip.readMatrix();
     } else if constexpr (slot.access == Access::Graphics && kPlain) {
         return chip.graphics_.gAccessEndingHalfCycle();
+    } else if constexpr (slot.access == Access::SpriteData && kIdleSprites) {
+        chip.fetchSpriteData<true>(slot.sprite, slot.byte);
     } else if (!chip.access<slot>()) {
         return chip.endHalfCycle();
     }
@@ -86,7 +99,7 @@ inline bool VIC2::access() {
     }
     if constexpr (slot.access == Access::Graphics) return graphics_.gAccess();
     if constexpr (slot.access == Access::SpritePointer) return sprites_[slot.sprite].fetchPointer();
-    if constexpr (slot.access == Access::SpriteData) return fetchSpriteData(slot.sprite, slot.byte);
+    if constexpr (slot.access == Access::SpriteData) return fetchSpriteData<false>(slot.sprite, slot.byte);
     return true;
 }
 
@@ -114,21 +127,24 @@ void VIC2::perform() {
     }
 }
 
+template <const Schedule& schedule, int halfCycles, int variant, size_t... index>
+constexpr VIC2::Handlers VIC2::makeHandlers(std::index_sequence<index...>) {
+    // The last half-cycle of a line, and any past it, always looks: the line ends there.
+    constexpr auto variantAt = [](size_t halfCycle) {
+        return static_cast<int>(halfCycle) + 1 >= halfCycles ? variant | kAttentive : variant;
+    };
+    return {&run<schedule[index], variantAt(index)>...};
+}
+
+template <const Schedule& schedule, int halfCycles, size_t... variant>
+constexpr VIC2::HandlerTables VIC2::makeTables(std::index_sequence<variant...>) {
+    return {makeHandlers<schedule, halfCycles, variant>(std::make_index_sequence<kMaxHalfCycles>())...};
+}
+
 const VIC2::HandlerTables& VIC2::handlersFor(bool ntsc) {
-    static constexpr auto kHandlers = []<size_t... index>(std::index_sequence<index...>) {
-        const auto tables = []<const Schedule & schedule, int halfCycles>() {
-            const auto handlers = [](auto attentive, auto badLine) {
-                return Handlers{&run < schedule[index], attentive() || index + 1 >= halfCycles, badLine() > ...};
-            };
-            using Yes = std::true_type;
-            using No = std::false_type;
-            return HandlerTables{{handlers(No{}, No{}), handlers(No{}, Yes{})},
-                                 {handlers(Yes{}, No{}), handlers(Yes{}, Yes{})}};
-        };
-        return std::array{tables.template operator()<kPalSchedule, kPal.halfCycles>(),
-                          tables.template operator()<kNtscSchedule, kNtsc.halfCycles>()};
-    }
-    (std::make_index_sequence<kMaxHalfCycles>());
+    static constexpr std::array kHandlers = {
+        makeTables<kPalSchedule, kPal.halfCycles>(std::make_index_sequence<kVariants>()),
+        makeTables<kNtscSchedule, kNtsc.halfCycles>(std::make_index_sequence<kVariants>())};
     return kHandlers[ntsc];
 }
 
@@ -228,12 +244,13 @@ void VIC2::cAccess() {
     graphics_.earlyCAccess(address, processor_ && ram_ ? ram_->read(address) : 0);
 }
 
-/// Gives whether that stayed inside the chip: drawing may raise an interrupt.
+/// Gives whether that stayed inside the chip: drawing may raise an interrupt. While the sprites are idle none shows.
+template <bool idle>
 inline bool VIC2::fetchSpriteData(int index, int byte) {
     Sprite& sprite = sprites_[index];
-    const bool visible = sprite.isVisible();
+    const bool visible = !idle && sprite.isVisible();
     if (visible) catchUp();
-    sprite.fetchData(byte);
+    sprite.fetchData(byte, idle);
     return !visible;
 }
 
