@@ -1,5 +1,6 @@
 #include "vic/graphics_unit.hpp"
 
+#include <tuple>
 #include <utility>
 
 namespace zelk::vic {
@@ -161,13 +162,23 @@ inline EightPixels GraphicsUnit::deliver(uint8_t data) {
 /// While nothing watches the bus, a plain memory is read straight from its cell, and nothing is recorded. All else
 /// goes the watched way.
 template <GraphicsMode mode, bool displaying, bool plain>
-void GraphicsUnit::fetch(GraphicsUnit& unit) {
+inline bool GraphicsUnit::fetch(GraphicsUnit& unit) {
     const uint16_t address = unit.fetchAddress<mode, displaying>();
     const uint8_t* cell = plain ? unit.video_->plainCell(address) : nullptr;
     if (!cell) [[unlikely]] {
-        return unit.fetchWatched<mode, displaying>(address);
+        unit.fetchWatched<mode, displaying>(address);
+        return false;
     }
     unit.deliver<mode, displaying>(*cell);
+    return true;
+}
+
+template <GraphicsMode mode, bool displaying, bool plain>
+void GraphicsUnit::fetchEnding(GraphicsUnit& unit) {
+    if (!fetch<mode, displaying, plain>(unit)) [[unlikely]] {
+        return unit.owner_->endHalfCycle();
+    }
+    ++*unit.halfCycle_;
 }
 
 template <GraphicsMode mode, bool displaying>
@@ -185,17 +196,20 @@ void GraphicsUnit::followIdleAddress() {
 
 void GraphicsUnit::chooseFetch() {
     followIdleAddress();
-    static constexpr auto kFetchTable = []<size_t... index>(std::index_sequence<index...>) {
-        using Row = std::array<Fetch, sizeof...(index)>;
+    static constexpr auto kFetchTables = []<size_t... index>(std::index_sequence<index...>) {
         const auto rows = [](auto plain) {
-            return std::array{Row{&fetch<static_cast<GraphicsMode>(index), false, plain()>...},
-                              Row{&fetch<static_cast<GraphicsMode>(index), true, plain()>...}};
+            using Row = std::array<std::pair<Fetch, FetchEnding>, sizeof...(index)>;
+            constexpr bool kPlain = plain();
+            return std::array{Row{std::pair{&fetch<static_cast<GraphicsMode>(index), false, kPlain>,
+                                            &fetchEnding<static_cast<GraphicsMode>(index), false, kPlain>}...},
+                              Row{std::pair{&fetch<static_cast<GraphicsMode>(index), true, kPlain>,
+                                            &fetchEnding<static_cast<GraphicsMode>(index), true, kPlain>}...}};
         };
         return std::array{rows(std::false_type{}), rows(std::true_type{})};
     }
     (std::make_index_sequence<kModeFetches.size()>());
     const bool plain = video_ && !trace_.isScreenTraceOn();
-    fetch_ = kFetchTable[plain][displaying_][static_cast<size_t>(mode_)];
+    std::tie(fetch_, fetchEnding_) = kFetchTables[plain][displaying_][static_cast<size_t>(mode_)];
 }
 
 [[gnu::noinline]] void GraphicsUnit::recordPixels(EightPixels pixels) {

@@ -22,6 +22,16 @@ struct MemoryBases {
     uint16_t bitmap = 0x2000;
 };
 
+/// Whoever runs the half-cycles, for the accesses that end theirs.
+class IHalfCycles {
+public:
+    /// Moves the raster on, and looks whether the half-cycle that has passed asked for attention.
+    virtual void endHalfCycle() = 0;
+
+protected:
+    ~IHalfCycles() = default;
+};
+
 /// Fetches text and bitmaps: the video counters, the line of the video matrix that a bad line reads, and the
 /// accesses that fill the delay line.
 class GraphicsUnit : Pinned {
@@ -52,8 +62,16 @@ public:
     void cAccess();
     /// The same while the processor still drives the bus, with `data` at `address`.
     void earlyCAccess(uint16_t address, uint8_t data);
-    /// Reads a byte of graphics, or the idle byte, and pushes its pixels.
-    void gAccess() { fetch_(*this); }
+    /// Reads a byte of graphics, or the idle byte, and pushes its pixels. Gives whether it read a plain memory
+    /// straight from its cell, which records nothing and calls nothing outside the chip.
+    bool gAccess() { return fetch_(*this); }
+    /// The same, and then the end of a half-cycle in which nothing else could have asked for attention: after a
+    /// plain read the raster's half-cycle only moves on, after any other the owner ends it.
+    void gAccessEndingHalfCycle() { fetchEnding_(*this); }
+    void endHalfCyclesIn(int* halfCycle, IHalfCycles* owner) {
+        halfCycle_ = halfCycle;
+        owner_ = owner;
+    }
     /// Has the accesses record what the screen trace wants from now on. Once it is off again the next choice of
     /// access leaves that out: until then each goes the watched way, which reads the same.
     void followScreenTrace() { chooseFetch(); }
@@ -66,13 +84,16 @@ private:
     static constexpr int kVmliMask = 0x3F;
     static constexpr int kLastRow = 7;
 
-    using Fetch = void (*)(GraphicsUnit&);
+    using Fetch = bool (*)(GraphicsUnit&);
+    using FetchEnding = void (*)(GraphicsUnit&);
 
     /// A g-access made for one mode and state, which only applyMode, a change of state, setMemory and
     /// followScreenTrace choose. Without a bus, or with the screen trace on when it was chosen, it always goes the
     /// watched way.
     template <GraphicsMode mode, bool displaying, bool plain>
-    static void fetch(GraphicsUnit& unit);
+    static bool fetch(GraphicsUnit& unit);
+    template <GraphicsMode mode, bool displaying, bool plain>
+    static void fetchEnding(GraphicsUnit& unit);
     /// The same where the screen trace is on or the bus could be watched, with all that each step records.
     template <GraphicsMode mode, bool displaying>
     void fetchWatched(uint16_t address);
@@ -104,6 +125,9 @@ private:
     GraphicsMode mode_ = GraphicsMode::Text;
     ModeFetches fetches_ = fetchesOf(mode_);
     Fetch fetch_ = nullptr;
+    FetchEnding fetchEnding_ = nullptr;
+    int* halfCycle_ = nullptr;
+    IHalfCycles* owner_ = nullptr;
     uint16_t idleAddress_ = 0;
 
     bool displaying_ = false;  // else idle

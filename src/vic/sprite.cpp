@@ -24,6 +24,12 @@ void Sprite::reset() {
     pairColors_ = {0, kOpaque, kOpaque, kOpaque};
 }
 
+void Sprite::setMemory(NativeMemory* ram) {
+    ram_ = ram;
+    const bool plain = ram && ram->readsPlainly() && ram->getStart() == 0;
+    plainCells_ = plain ? std::span<const uint8_t>(ram->cells()) : std::span<const uint8_t>();
+}
+
 void Sprite::setBases(uint16_t bank, uint16_t screen) {
     bank_ = bank;
     pointerAddress_ = screen + kPointersOffset + index_;
@@ -83,14 +89,22 @@ void Sprite::moveBase(int line) {
     }
 }
 
-void Sprite::fetchPointer() {
+bool Sprite::fetchPointer() {
     dataBase_ = bank_ + read(pointerAddress_) * kBlockSize;
-    if (dataBase_ != lastDataBase_) {
-        ZELK_VERBOSE(trace_, Module::Sprite, "Sprite[%d] DataPtr[0x%04X] Bitmap[0x%04X -> 0x%04X]", index_,
-                     pointerAddress_, lastDataBase_, dataBase_);
-        lastDataBase_ = dataBase_;
+    if (dataBase_ != lastDataBase_) [[unlikely]] {
+        return logNewDataBase();
     }
     record(trace_, Event::SpritePointerAccess, dataBase_);
+    return true;
+}
+
+/// The rest of fetchPointer where the data has moved.
+[[gnu::noinline]] bool Sprite::logNewDataBase() {
+    ZELK_VERBOSE(trace_, Module::Sprite, "Sprite[%d] DataPtr[0x%04X] Bitmap[0x%04X -> 0x%04X]", index_, pointerAddress_,
+                 lastDataBase_, dataBase_);
+    lastDataBase_ = dataBase_;
+    record(trace_, Event::SpritePointerAccess, dataBase_);
+    return false;
 }
 
 void Sprite::readData(int byte) {

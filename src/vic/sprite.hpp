@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "framework/memory.hpp"
 #include "vic/registers.hpp"
@@ -22,7 +23,7 @@ public:
     void describeState(StateArchive& state) override;
 
     /// Sprites read the RAM itself, so they never see the character ROM.
-    void setMemory(NativeMemory* ram) { ram_ = ram; }
+    void setMemory(NativeMemory* ram);
     void setBases(uint16_t bank, uint16_t screen);
 
     /// Its bit in the registers that hold one for each sprite.
@@ -46,8 +47,9 @@ public:
     bool hasDma() const { return dma_; }
     void checkDmaStart(int line);
     /// Moves on to the next line of data, unless this one is to be shown again, and ends the DMA after the last.
+    /// Without DMA, with MC at MCBASE and no crunch to log, the move would change nothing, so it is left out.
     void advanceBase(int line) {
-        if (yExpandFlipFlop_) moveBase(line);
+        if (yExpandFlipFlop_ && (dma_ || yExpandCleared_ || mc_ != mcBase_)) moveBase(line);
     }
 
     bool isVisible() const { return visible_; }
@@ -58,9 +60,11 @@ public:
         visible_ = willBeVisible(line);
     }
 
-    void fetchPointer();
-    void fetchData(int byte) {
-        if (visible_) readData(byte);
+    /// Gives whether that stayed inside the chip, which it does unless the data moves and the log may hear of it.
+    bool fetchPointer();
+    /// `hidden` where it is known not to show.
+    void fetchData(int byte, bool hidden = false) {
+        if (!hidden && visible_) readData(byte);
         if (byte == kLineBytes - 1) hasData_ = true;
     }
 
@@ -85,7 +89,12 @@ private:
     static constexpr int kNoDataBase = 0x10000;
 
     TraceLog* stateLog() override { return &trace_; }
-    uint8_t read(uint32_t address) const { return ram_ ? ram_->read(address) : kUnmappedByte; }
+    /// The same as the memory's read(), straight from the cells where that is all it would do.
+    uint8_t read(uint32_t address) const {
+        if (address < plainCells_.size()) return plainCells_[address];
+        return ram_ ? ram_->read(address) : kUnmappedByte;
+    }
+    bool logNewDataBase();
     void moveBase(int line);
     void readData(int byte);
 
@@ -132,6 +141,8 @@ private:
 
     TraceContext& trace_;
     NativeMemory* ram_ = nullptr;
+    // A plain memory from address 0 keeps its cells for life and reads nothing but them.
+    std::span<const uint8_t> plainCells_;
     int index_;
 
     int x_ = 0;

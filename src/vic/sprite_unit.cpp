@@ -1,6 +1,7 @@
 #include "vic/sprite_unit.hpp"
 
 #include <functional>
+#include <utility>
 
 namespace zelk::vic {
 
@@ -25,19 +26,28 @@ void SpriteUnit::updateSets() {
 void SpriteUnit::reset() {
     for (Sprite& sprite : sprites_) sprite.reset();
     updateSets();
+    countersMatch_ = true;
+    mayCrunch_ = false;
 }
 
+/// A loaded state may hold anything, so nothing is taken for granted after it.
 void SpriteUnit::describeState(StateArchive& state) {
     for (int index = 0; index < kSprites; ++index) state.child(formatText("Sprite%d", index).c_str(), sprites_[index]);
     updateSets();
+    countersMatch_ = false;
+    mayCrunch_ = true;
 }
 
 void SpriteUnit::forgetYExpandCleared() {
+    if (!std::exchange(mayCrunch_, false)) return;
     for (Sprite& sprite : sprites_) sprite.forgetYExpandCleared();
 }
 
+/// While idle, with no crunch to log, no base moves.
 void SpriteUnit::advanceBases(int line) {
+    if (idle() && !mayCrunch_) return;
     for (Sprite& sprite : sprites_) sprite.advanceBase(line);
+    countersMatch_ = false;
     if (withDma_) withDma_ = those(&Sprite::hasDma);
 }
 
@@ -66,8 +76,11 @@ bool SpriteUnit::visibilityChanges(int line) const {
            those([line](const Sprite& sprite) { return sprite.willBeVisible(line); }) != visible_;
 }
 
+/// While idle, MC is at MCBASE already and no sprite can become visible.
 void SpriteUnit::startLine(int line) {
+    if (idle()) return;
     for (Sprite& sprite : sprites_) sprite.startLine(line);
+    countersMatch_ = true;
     if (withDma_ != visible_) visible_ = those(&Sprite::isVisible);
 }
 

@@ -22,6 +22,9 @@ public:
     void reset();
     void describeState(StateArchive& state);
 
+    /// Bits of the Y expansion register are being cleared, which the sprites hear of one by one.
+    void clearingYExpand() { mayCrunch_ = true; }
+
     // In the order of their cycles.
     void forgetYExpandCleared();
     void advanceBases(int line);
@@ -36,11 +39,18 @@ private:
     template <class Predicate>
     uint8_t those(Predicate predicate) const;
     void updateSets();
+    /// No sprite has DMA or shows, and each has MC at MCBASE, so that the steps of a line change none of them.
+    bool idle() const { return !withDma_ && !visible_ && countersMatch_; }
 
     const Registers& registers_;
     uint8_t withDma_ = 0;
     uint8_t visible_ = 0;
     uint8_t multiColor_ = 0;
+    // Every MC is at its MCBASE, as startLine and a reset leave them. Only a sprite that shows reads and moves its MC,
+    // and only a base move or a DMA start moves an MCBASE.
+    bool countersMatch_ = true;
+    // A Y expansion bit may have been cleared since cycle 15, and a base move would log the crunch.
+    bool mayCrunch_ = false;
     std::array<Sprite, kSprites> sprites_;
 };
 

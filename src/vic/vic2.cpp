@@ -15,6 +15,7 @@ VIC2::VIC2(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceM
       sprites_(*trace, registers_),
       output_(*trace, raster_, registers_, border_, delayLine_, sprites_) {
     trace->showHalfCycleOf(&raster_.halfCycle);
+    graphics_.endHalfCyclesIn(&raster_.halfCycle, this);
     trace->setScreenTraceWatcher(this);
     useStandard(false);
     reset();
@@ -64,7 +65,7 @@ void VIC2::setNTSC(bool ntsc) {
 
 void VIC2::useStandard(bool ntsc) {
     raster_.geometry = ntsc ? kNtsc : kPal;
-    handlers_ = handlersFor(ntsc);
+    handlerTables_ = &handlersFor(ntsc);
     askAttention();
 }
 
@@ -125,7 +126,7 @@ void VIC2::finishHalfCycle() {
     if (badLine_) graphics_.enterDisplayState();
 
     // Set before the render screen is called, which may ask for attention again.
-    nextAttention_ = needsEveryPixel() ? 0 : raster_.geometry.halfCycles;
+    attendAt(needsEveryPixel() ? 0 : raster_.geometry.halfCycles);
     if (raster_.halfCycle >= raster_.geometry.halfCycles) endLine();
     latchCollisions();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -22,7 +23,7 @@ class MOS6502;
 ///
 /// Fetches, bus claims and interrupts happen in their own half-cycle. Pixels are drawn when something could tell the
 /// difference (see vic::PixelOutput), which for most lines is once, at the end.
-class VIC2 final : public NativeDevice, IScreenTraceWatcher {
+class VIC2 final : public NativeDevice, IScreenTraceWatcher, vic::IHalfCycles {
 public:
     /// The pin group of the output "BA", which is 1 while the chip holds the bus.
     static constexpr uint32_t kBusAvailableGroup = 1;
@@ -35,14 +36,10 @@ public:
     /// The processor whose address the chip sees when it reads before it has the bus.
     void setCPU(const MOS6502* processor) { processor_ = processor; }
 
-    /// One half-cycle: call it before the processor's cycle, and again after.
+    /// One half-cycle: call it before the processor's cycle, and again after. Its handler moves the raster on.
     /// The log reads the half-cycle from the raster, and the screen trace asks for attention when it is switched
     /// on, so that neither needs anything here.
-    void clock() override {
-        handlers_[raster_.halfCycle](*this);
-        if (++raster_.halfCycle >= nextAttention_) [[unlikely]]
-            finishHalfCycle();
-    }
+    void clock() override { handlers_[raster_.halfCycle](*this); }
 
     void reset();
     void setNTSC(bool ntsc) override;
@@ -90,6 +87,12 @@ public:
 
 private:
     using Handler = void (*)(VIC2&);
+    using Handlers = std::array<Handler, vic::kMaxHalfCycles>;
+    /// What a set of handlers takes for granted, as bits. The plain handlers look for attention only where the line
+    /// ends or their work could have asked for it, the attentive ones after every half-cycle. The others come for
+    /// lines with the bad line condition, and for sprites that neither hold DMA nor show.
+    enum Variant { kAttentive = 1, kBadLine = 2, kSpritesIdle = 4, kVariants = 8 };
+    using HandlerTables = std::array<Handlers, kVariants>;
 
     // vic2.cpp
     void useStandard(bool ntsc);
@@ -99,7 +102,26 @@ private:
     void catchUpTo(int halfCycle);
     void latchCollisions();
     /// Has the running half-cycle, or else the next, end in finishHalfCycle.
-    void askAttention() { nextAttention_ = 0; }
+    void askAttention() { attendAt(0); }
+    /// Whatever sets the half-cycle that ends in finishHalfCycle chooses the handlers with it: only the plain ones
+    /// leave out the test, so they stand for the end of the line.
+    void attendAt(int halfCycle) {
+        nextAttention_ = halfCycle;
+        chooseHandlers();
+    }
+    /// Follows the attention asked for, the bad line condition and the sprites, and so is called wherever one of them
+    /// changes.
+    void chooseHandlers() {
+        const bool spritesIdle = !sprites_.withDma() && !sprites_.visible();
+        const int variant = (nextAttention_ < raster_.geometry.halfCycles ? kAttentive : 0) |
+                            (badLine_ ? kBadLine : 0) | (spritesIdle ? kSpritesIdle : 0);
+        handlers_ = (*handlerTables_)[variant].data();
+    }
+    /// The end of every half-cycle whose work could have asked for attention.
+    void endHalfCycle() override {
+        if (++raster_.halfCycle >= nextAttention_) [[unlikely]]
+            finishHalfCycle();
+    }
     bool needsEveryPixel() const;
     void onScreenTraceOn() override {
         askAttention();
@@ -111,15 +133,19 @@ private:
     void endFrame();
 
     // vic2_schedule.cpp
-    static const Handler* handlersFor(bool ntsc);
-    template <vic::Slot slot>
+    static const HandlerTables& handlersFor(bool ntsc);
+    template <const vic::Schedule& schedule, int halfCycles, size_t... variant>
+    static constexpr HandlerTables makeTables(std::index_sequence<variant...>);
+    template <const vic::Schedule& schedule, int halfCycles, int variant, size_t... index>
+    static constexpr Handlers makeHandlers(std::index_sequence<index...>);
+    template <vic::Slot slot, int variant>
     static void run(VIC2& chip);
     template <vic::Slot slot>
     static void runChangingBA(VIC2& chip, bool claimed);
     template <vic::Slot slot>
-    bool claims() const;
+    bool claims(bool badLine) const;
     template <vic::Slot slot>
-    void access();
+    bool access();
     template <vic::Duty duty>
     void perform();
     void startLine();
@@ -134,8 +160,10 @@ private:
     void setBA(bool claimed);
     void changeBA(bool claimed);
     void countClaimedCycle(bool claimed) { claimedCycles_ = claimed ? claimedCycles_ + 1 : 0; }
+    void readMatrix();
     void cAccess();
-    void fetchSpriteData(int index, int byte);
+    template <bool idle>
+    bool fetchSpriteData(int index, int byte);
 
     // vic2_registers.cpp
     int registerAt(uint32_t address) const { return static_cast<int>((address - getStart()) % vic::kRegisters); }
@@ -154,8 +182,9 @@ private:
     // vic2_state.cpp
     void describeRaster(StateArchive& state);
 
-    const Handler* handlers_ = nullptr;  // one for each half-cycle
-    int nextAttention_ = 0;              // the end of the line, unless something is to be done before
+    const HandlerTables* handlerTables_ = nullptr;  // of the standard
+    const Handler* handlers_ = nullptr;             // one for each half-cycle
+    int nextAttention_ = 0;                         // the end of the line, unless something is to be done before
     vic::Raster raster_;
 
     bool badLine_ = false;

@@ -141,6 +141,7 @@ void VIC2::writeSpriteBits(Register which, uint8_t value) {
 }
 
 void VIC2::writeSpriteExpandY(uint8_t value) {
+    sprites_.clearingYExpand();
     for (int index = 0; index < kSprites; ++index) {
         Sprite& sprite = sprites_[index];
         if (!(value & sprite.bit()) && sprite.clearYExpand()) {

@@ -16,19 +16,63 @@ constexpr int kLastBadLine = 0xF7;
 
 }  // namespace
 
+/// Whether a duty's work stays inside the chip, so that nothing it does can ask for attention.
+constexpr bool staysInside(Duty duty) {
+    return duty == Duty::None || duty == Duty::ForgetYExpandCleared;
+}
+
+constexpr bool evaluatesBadLine(Duty duty) {
+    return duty == Duty::StartLine || duty == Duty::StartFrame;
+}
+
+/// The duties after which the sprites may start or stop holding DMA or showing.
+constexpr bool movesSprites(Duty duty) {
+    return duty == Duty::AdvanceSprites || duty == Duty::StartSprites || duty == Duty::ToggleYExpansion ||
+           duty == Duty::EndRow;
+}
+
 /// A slot is known when this is compiled, so each handler holds only its own work. Equal slots share one.
-template <Slot slot>
+///
+/// Attention is asked for only by the chip's own duties and by calls from outside, which may come wherever the chip
+/// calls out: a line, the log, the trace, a watched bus. A plain handler whose work did none of that cannot have
+/// been asked, so it only moves the raster on; the attentive handlers, and the last of a line, always look.
+///
+/// The handlers are chosen for the bad line condition and for the sprites, which change only where they are chosen
+/// again; only the duties that change them look for themselves, and choose again.
+template <Slot slot, int variant>
 void VIC2::run(VIC2& chip) {
+    constexpr bool kAttentiveOnly = variant & kAttentive;
+    constexpr bool kEvaluates = evaluatesBadLine(slot.duty);
+    constexpr bool kIdleSprites = (variant & kSpritesIdle) && !movesSprites(slot.duty);
     chip.perform<slot.duty>();
+    if constexpr (kEvaluates || movesSprites(slot.duty)) chip.chooseHandlers();
+    const bool badLine = kEvaluates ? chip.badLine_ : (variant & kBadLine) != 0;
     if constexpr (slot.claim != Claim::Unchanged) {
         // A change of BA calls out, and takes the rest of the slot with it, which keeps the usual way free of calls.
-        const bool claimed = chip.claims<slot>();
+        const bool claimed = !(slot.claim == Claim::Sprites && kIdleSprites) && chip.claims<slot>(badLine);
         if (claimed != chip.busClaimed_) [[unlikely]] {
             return runChangingBA<slot>(chip, claimed);
         }
         chip.countClaimedCycle(claimed);
     }
-    chip.access<slot>();
+    constexpr bool kPlain = !kAttentiveOnly && staysInside(slot.duty);
+    if constexpr (slot.access == Access::Matrix) {
+        // Only a bad line reads the matrix, and then out of line, which keeps the usual way free of saved registers.
+        if (badLine) return chip.readMatrix();
+    } else if constexpr (slot.access == Access::Graphics && kPlain) {
+        return chip.graphics_.gAccessEndingHalfCycle();
+    } else if constexpr (slot.access == Access::SpriteData && kIdleSprites) {
+        chip.fetchSpriteData<true>(slot.sprite, slot.byte);
+    } else if (!chip.access<slot>()) {
+        return chip.endHalfCycle();
+    }
+    if (!kPlain) return chip.endHalfCycle();
+    ++chip.raster_.halfCycle;
+}
+
+[[gnu::noinline]] void VIC2::readMatrix() {
+    cAccess();
+    endHalfCycle();
 }
 
 template <Slot slot>
@@ -36,22 +80,27 @@ template <Slot slot>
     chip.changeBA(claimed);
     chip.countClaimedCycle(claimed);
     chip.access<slot>();
+    chip.endHalfCycle();
 }
 
 template <Slot slot>
-inline bool VIC2::claims() const {
-    if constexpr (slot.claim == Claim::BadLine) return badLine_;
+inline bool VIC2::claims(bool badLine) const {
+    if constexpr (slot.claim == Claim::BadLine) return badLine;
     return (sprites_.withDma() & slot.claimingSprites) != 0;
 }
 
+/// Gives whether the access stayed inside the chip.
 template <Slot slot>
-inline void VIC2::access() {
+inline bool VIC2::access() {
     if constexpr (slot.access == Access::Matrix) {
-        if (badLine_) cAccess();
+        if (!badLine_) return true;
+        cAccess();
+        return false;
     }
-    if constexpr (slot.access == Access::Graphics) graphics_.gAccess();
-    if constexpr (slot.access == Access::SpritePointer) sprites_[slot.sprite].fetchPointer();
-    if constexpr (slot.access == Access::SpriteData) fetchSpriteData(slot.sprite, slot.byte);
+    if constexpr (slot.access == Access::Graphics) return graphics_.gAccess();
+    if constexpr (slot.access == Access::SpritePointer) return sprites_[slot.sprite].fetchPointer();
+    if constexpr (slot.access == Access::SpriteData) return fetchSpriteData<false>(slot.sprite, slot.byte);
+    return true;
 }
 
 template <Duty duty>
@@ -78,13 +127,25 @@ void VIC2::perform() {
     }
 }
 
-const VIC2::Handler* VIC2::handlersFor(bool ntsc) {
-    static constexpr auto kHandlers = []<size_t... index>(std::index_sequence<index...>) {
-        using Table = std::array<Handler, kMaxHalfCycles>;
-        return std::array{Table{&run<kPalSchedule[index]>...}, Table{&run<kNtscSchedule[index]>...}};
-    }
-    (std::make_index_sequence<kMaxHalfCycles>());
-    return kHandlers[ntsc].data();
+template <const Schedule& schedule, int halfCycles, int variant, size_t... index>
+constexpr VIC2::Handlers VIC2::makeHandlers(std::index_sequence<index...>) {
+    // The last half-cycle of a line, and any past it, always looks: the line ends there.
+    constexpr auto variantAt = [](size_t halfCycle) {
+        return static_cast<int>(halfCycle) + 1 >= halfCycles ? variant | kAttentive : variant;
+    };
+    return {&run<schedule[index], variantAt(index)>...};
+}
+
+template <const Schedule& schedule, int halfCycles, size_t... variant>
+constexpr VIC2::HandlerTables VIC2::makeTables(std::index_sequence<variant...>) {
+    return {makeHandlers<schedule, halfCycles, variant>(std::make_index_sequence<kMaxHalfCycles>())...};
+}
+
+const VIC2::HandlerTables& VIC2::handlersFor(bool ntsc) {
+    static constexpr std::array kHandlers = {
+        makeTables<kPalSchedule, kPal.halfCycles>(std::make_index_sequence<kVariants>()),
+        makeTables<kNtscSchedule, kNtsc.halfCycles>(std::make_index_sequence<kVariants>())};
+    return kHandlers[ntsc];
 }
 
 void VIC2::startLine() {
@@ -132,6 +193,7 @@ void VIC2::evaluateBadLine() {
     const bool bad = displayEnabledIn30_ && line >= kFirstBadLine && line <= kLastBadLine &&
                      (line & kScrollMask) == registers_.yScroll;
     if (std::exchange(badLine_, bad) == bad) return;
+    chooseHandlers();
     if (bad && !graphics_.isDisplaying()) askAttention();
     ZELK_DEBUG(trace(), Module::Vic, "Rasterline[%d] Cycle[%d]: Badline %s", line, raster_.cycle(), bad ? "Yes" : "No");
     record(trace(), bad ? Event::BadLineOn : Event::BadLineOff);
@@ -182,10 +244,14 @@ void VIC2::cAccess() {
     graphics_.earlyCAccess(address, processor_ && ram_ ? ram_->read(address) : 0);
 }
 
-inline void VIC2::fetchSpriteData(int index, int byte) {
+/// Gives whether that stayed inside the chip: drawing may raise an interrupt. While the sprites are idle none shows.
+template <bool idle>
+inline bool VIC2::fetchSpriteData(int index, int byte) {
     Sprite& sprite = sprites_[index];
-    if (sprite.isVisible()) catchUp();
-    sprite.fetchData(byte);
+    const bool visible = !idle && sprite.isVisible();
+    if (visible) catchUp();
+    sprite.fetchData(byte, idle);
+    return !visible;
 }
 
 }  // namespace zelk
