@@ -216,8 +216,8 @@ void GraphicsUnit::chooseFetch() {
         return std::array{rows(std::false_type{}), rows(std::true_type{})};
     }
     (std::make_index_sequence<kModeFetches.size()>());
-    const bool plain = video_ && !trace_.isScreenTraceOn();
-    std::tie(fetch_, fetchEnding_) = kFetchTables[plain][displaying_][static_cast<size_t>(mode_)];
+    plainChosen_ = video_ && !trace_.isScreenTraceOn();
+    std::tie(fetch_, fetchEnding_) = kFetchTables[plainChosen_][displaying_][static_cast<size_t>(mode_)];
 }
 
 [[gnu::noinline]] void GraphicsUnit::recordPixels(EightPixels pixels) {

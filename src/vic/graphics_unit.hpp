@@ -53,6 +53,12 @@ public:
     /// Follows the registers. The accesses keep their mode until applyMode.
     void updateGraphicsMode();
     void applyMode();
+    /// The same where a line ends. Where neither the mode nor the need to watch could have changed the accesses
+    /// chosen, they stay: a plain choice stays plain while the screen trace is off, and whatever turns it on
+    /// chooses again.
+    void applyModeAtLineEnd() {
+        if (selectedMode_ != mode_ || !plainChosen_) applyMode();
+    }
 
     void startFrame() { vcBase_ = 0; }
     void startRow(int line, bool badLine);
@@ -136,6 +142,7 @@ private:
     ModeFetches fetches_ = fetchesOf(mode_);
     Fetch fetch_ = nullptr;
     FetchEnding fetchEnding_ = nullptr;
+    bool plainChosen_ = false;
     int* halfCycle_ = nullptr;
     IHalfCycles* owner_ = nullptr;
     uint16_t idleAddress_ = 0;

@@ -158,7 +158,7 @@ void VIC2::endLine() {
     raster_.halfCycle = 0;
     output_.startLine();
     if (raster_.line >= raster_.geometry.lines - 1) endFrame();
-    graphics_.applyMode();
+    graphics_.applyModeAtLineEnd();
 }
 
 void VIC2::endFrame() {
