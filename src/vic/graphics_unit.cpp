@@ -22,6 +22,10 @@ constexpr int kGraphicsUnit = 1024;
 void GraphicsUnit::setMemory(Databus* video, NativeMemory* colourRam) {
     video_ = video;
     colourRam_ = colourRam;
+    // A memory keeps its read base for life, and its range.
+    const bool coversColours =
+        colourRam && colourRam->hasCell(kColourRamBase) && colourRam->hasCell(kColourRamBase + kVcMask);
+    colourBase_ = coversColours ? colourRam->plainReadBase() : 0;
     chooseFetch();
 }
 
@@ -103,27 +107,39 @@ inline uint8_t GraphicsUnit::read(uint16_t address, Event access) {
     return video_ ? video_->read(address) : kUnmappedByte;
 }
 
-uint8_t GraphicsUnit::readMatrix() {
+template <bool plain>
+inline uint8_t GraphicsUnit::readMatrix() {
+    if constexpr (plain) return video_->read(bases_.screen + vc());
     return read(bases_.screen + vc(), Event::MatrixAccess);
 }
 
-uint8_t GraphicsUnit::readColourRam() {
+template <bool plain>
+inline uint8_t GraphicsUnit::readColourRam() {
     const uint16_t address = kColourRamBase + vc();
+    if constexpr (plain) return *reinterpret_cast<const uint8_t*>(colourBase_ + address);
     record(trace_, Event::MatrixAccess, address);
     return colourRam_ ? colourRam_->read(address) : kUnmappedByte;
 }
 
+/// While the accesses are chosen plain, nothing records them, and a colour RAM whose cells are all it reads is read
+/// straight from them.
 void GraphicsUnit::cAccess() {
+    if (plainChosen_ && colourBase_) return cAccessIn<true>();
+    cAccessIn<false>();
+}
+
+template <bool plain>
+inline void GraphicsUnit::cAccessIn() {
     MatrixCell& cell = matrixLine_[vmli()];
     if (mode_ == GraphicsMode::ExtendedText) {
         // The two high bits of the code choose the background, and travel with the colour.
-        const uint8_t video = readMatrix();
+        const uint8_t video = readMatrix<plain>();
         cell.video = video & kExtendedColorCodeMask;
-        cell.colour = (readColourRam() & kColourMask) | (video & ~kExtendedColorCodeMask);
+        cell.colour = (readColourRam<plain>() & kColourMask) | (video & ~kExtendedColorCodeMask);
         return;
     }
-    if (fetches_.readsColourRam) cell.colour = readColourRam();
-    cell.video = readMatrix();
+    if (fetches_.readsColourRam) cell.colour = readColourRam<plain>();
+    cell.video = readMatrix<plain>();
 }
 
 void GraphicsUnit::earlyCAccess(uint16_t address, uint8_t data) {

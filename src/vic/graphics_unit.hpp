@@ -125,7 +125,11 @@ private:
     void setCounters(int vc, int vmli) { counters_ = static_cast<uint32_t>(vc << kVcShift | vmli); }
 
     uint8_t read(uint16_t address, Event access);
+    template <bool plain>
+    void cAccessIn();
+    template <bool plain>
     uint8_t readMatrix();
+    template <bool plain>
     uint8_t readColourRam();
     void recordPixels(EightPixels pixels);
     void describeMatrixLine(StateArchive& state);
@@ -135,6 +139,7 @@ private:
     const Registers& registers_;
     Databus* video_ = nullptr;
     NativeMemory* colourRam_ = nullptr;
+    uintptr_t colourBase_ = 0;  // its plain read base where it covers all that is read, else 0
 
     MemoryBases bases_;
     GraphicsMode selectedMode_ = GraphicsMode::Text;
