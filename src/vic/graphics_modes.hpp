@@ -80,8 +80,9 @@ constexpr EightPixels choose(uint8_t bits, EightPixels clear, EightPixels set) {
     return clear ^ ((clear ^ set) & kBitMasks[bits]);
 }
 
+/// choose() of two repeated pixels, where the difference of the two repeats is the repeated difference.
 constexpr EightPixels hires(uint8_t data, uint8_t clear, uint8_t set) {
-    return choose(data, repeat(clear), repeat(set | kForeground));
+    return repeat(clear) ^ (repeat(clear ^ (set | kForeground)) & kBitMasks[data]);
 }
 
 /// Each pair of bits is two pixels wide. Pairs 10 and 11 are foreground.

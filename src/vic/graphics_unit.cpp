@@ -22,6 +22,10 @@ constexpr int kGraphicsUnit = 1024;
 void GraphicsUnit::setMemory(Databus* video, NativeMemory* colourRam) {
     video_ = video;
     colourRam_ = colourRam;
+    // A memory keeps its read base for life, and its range.
+    const bool coversColours =
+        colourRam && colourRam->hasCell(kColourRamBase) && colourRam->hasCell(kColourRamBase + kVcMask);
+    colourBase_ = coversColours ? colourRam->plainReadBase() : 0;
     chooseFetch();
 }
 
@@ -68,8 +72,7 @@ void GraphicsUnit::setDisplaying(bool displaying) {
 }
 
 void GraphicsUnit::startRow(int line, bool badLine) {
-    vc_ = vcBase_;
-    vmli_ = 0;
+    setCounters(vcBase_, 0);
     if (!badLine) return;
     rc_ = 0;
     ZELK_VERBOSE(trace_, Module::Vic, "Rasterline[%d] Cycle[14] Reset RC, because badline condition in cycle 14", line);
@@ -78,7 +81,7 @@ void GraphicsUnit::startRow(int line, bool badLine) {
 
 void GraphicsUnit::checkRowEnd(int line, bool badLine) {
     if (rc_ == kLastRow) {
-        vcBase_ = vc_;
+        vcBase_ = vc();
         ZELK_DEBUG(trace_, Module::Vic, "RC==7 (BadLineCondition[%s])", badLine ? "Y" : "N");
         if (!badLine && displaying_) {
             setDisplaying(false);
@@ -104,31 +107,43 @@ inline uint8_t GraphicsUnit::read(uint16_t address, Event access) {
     return video_ ? video_->read(address) : kUnmappedByte;
 }
 
-uint8_t GraphicsUnit::readMatrix() {
-    return read(bases_.screen + vc_, Event::MatrixAccess);
+template <bool plain>
+inline uint8_t GraphicsUnit::readMatrix() {
+    if constexpr (plain) return video_->read(bases_.screen + vc());
+    return read(bases_.screen + vc(), Event::MatrixAccess);
 }
 
-uint8_t GraphicsUnit::readColourRam() {
-    const uint16_t address = kColourRamBase + vc_;
+template <bool plain>
+inline uint8_t GraphicsUnit::readColourRam() {
+    const uint16_t address = kColourRamBase + vc();
+    if constexpr (plain) return *reinterpret_cast<const uint8_t*>(colourBase_ + address);
     record(trace_, Event::MatrixAccess, address);
     return colourRam_ ? colourRam_->read(address) : kUnmappedByte;
 }
 
+/// While the accesses are chosen plain, nothing records them, and a colour RAM whose cells are all it reads is read
+/// straight from them.
 void GraphicsUnit::cAccess() {
-    MatrixCell& cell = matrixLine_[vmli_];
+    if (plainChosen_ && colourBase_) return cAccessIn<true>();
+    cAccessIn<false>();
+}
+
+template <bool plain>
+inline void GraphicsUnit::cAccessIn() {
+    MatrixCell& cell = matrixLine_[vmli()];
     if (mode_ == GraphicsMode::ExtendedText) {
         // The two high bits of the code choose the background, and travel with the colour.
-        const uint8_t video = readMatrix();
+        const uint8_t video = readMatrix<plain>();
         cell.video = video & kExtendedColorCodeMask;
-        cell.colour = (readColourRam() & kColourMask) | (video & ~kExtendedColorCodeMask);
+        cell.colour = (readColourRam<plain>() & kColourMask) | (video & ~kExtendedColorCodeMask);
         return;
     }
-    if (fetches_.readsColourRam) cell.colour = readColourRam();
-    cell.video = readMatrix();
+    if (fetches_.readsColourRam) cell.colour = readColourRam<plain>();
+    cell.video = readMatrix<plain>();
 }
 
 void GraphicsUnit::earlyCAccess(uint16_t address, uint8_t data) {
-    matrixLine_[vmli_] = {kUnmappedByte, static_cast<uint8_t>(data & kColourMask)};
+    matrixLine_[vmli()] = {kUnmappedByte, static_cast<uint8_t>(data & kColourMask)};
     record(trace_, Event::EarlyMatrixAccess, address);
 }
 
@@ -137,8 +152,8 @@ inline uint16_t GraphicsUnit::fetchAddress() const {
     if constexpr (displaying) {
         constexpr ModeFetches kFetches = fetchesOf(mode);
         const int first = kFetches.bitmap
-                              ? bases_.bitmap + vc_ * kCellBytes
-                              : bases_.characters + (matrixLine_[vmli_].video & kFetches.codeMask) * kCellBytes;
+                              ? bases_.bitmap + vc() * kCellBytes
+                              : bases_.characters + (matrixLine_[vmli()].video & kFetches.codeMask) * kCellBytes;
         return (first + rc_) & kFetches.addressMask;
     } else {
         return idleAddress_;
@@ -150,9 +165,8 @@ template <GraphicsMode mode, bool displaying>
 inline EightPixels GraphicsUnit::deliver(uint8_t data) {
     MatrixCell cell;  // the idle state paints as if the matrix held zeros
     if constexpr (displaying) {
-        cell = matrixLine_[vmli_];
-        vc_ = (vc_ + 1) & kVcMask;
-        vmli_ = (vmli_ + 1) & kVmliMask;
+        cell = matrixLine_[vmli()];
+        counters_ = (counters_ + kCounterStep) & kCounterMask;
     }
     const EightPixels pixels = paint(mode, data, cell);
     delayLine_.push(pixels);
@@ -164,21 +178,31 @@ inline EightPixels GraphicsUnit::deliver(uint8_t data) {
 template <GraphicsMode mode, bool displaying, bool plain>
 inline bool GraphicsUnit::fetch(GraphicsUnit& unit) {
     const uint16_t address = unit.fetchAddress<mode, displaying>();
-    const uint8_t* cell = plain ? unit.video_->plainCell(address) : nullptr;
-    if (!cell) [[unlikely]] {
+    const uintptr_t base = plain ? unit.video_->plainReadBase(address) : 0;
+    if (!base) [[unlikely]] {
         unit.fetchWatched<mode, displaying>(address);
         return false;
     }
-    unit.deliver<mode, displaying>(*cell);
+    unit.deliver<mode, displaying>(*reinterpret_cast<const uint8_t*>(base + address));
     return true;
 }
 
+/// The watched way leaves in a call of its own, so that the plain way keeps nothing for after it.
 template <GraphicsMode mode, bool displaying, bool plain>
 void GraphicsUnit::fetchEnding(GraphicsUnit& unit) {
-    if (!fetch<mode, displaying, plain>(unit)) [[unlikely]] {
-        return unit.owner_->endHalfCycle();
+    const uint16_t address = unit.fetchAddress<mode, displaying>();
+    const uintptr_t base = plain ? unit.video_->plainReadBase(address) : 0;
+    if (!base) [[unlikely]] {
+        return unit.fetchWatchedEnding<mode, displaying>(address);
     }
+    unit.deliver<mode, displaying>(*reinterpret_cast<const uint8_t*>(base + address));
     ++*unit.halfCycle_;
+}
+
+template <GraphicsMode mode, bool displaying>
+[[gnu::noinline]] void GraphicsUnit::fetchWatchedEnding(uint16_t address) {
+    fetchWatched<mode, displaying>(address);
+    owner_->endHalfCycle();
 }
 
 template <GraphicsMode mode, bool displaying>
@@ -208,8 +232,8 @@ void GraphicsUnit::chooseFetch() {
         return std::array{rows(std::false_type{}), rows(std::true_type{})};
     }
     (std::make_index_sequence<kModeFetches.size()>());
-    const bool plain = video_ && !trace_.isScreenTraceOn();
-    std::tie(fetch_, fetchEnding_) = kFetchTables[plain][displaying_][static_cast<size_t>(mode_)];
+    plainChosen_ = video_ && !trace_.isScreenTraceOn();
+    std::tie(fetch_, fetchEnding_) = kFetchTables[plainChosen_][displaying_][static_cast<size_t>(mode_)];
 }
 
 [[gnu::noinline]] void GraphicsUnit::recordPixels(EightPixels pixels) {
@@ -220,9 +244,12 @@ void GraphicsUnit::chooseFetch() {
 
 void GraphicsUnit::describeState(StateArchive& state) {
     state.field("VCBase", vcBase_, {0, kVcMask});
-    state.field("VC", vc_, {0, kVcMask});
+    int vc = this->vc();
+    state.field("VC", vc, {0, kVcMask});
     state.field("RC", rc_, {0, kLastRow});
-    state.field("VMLI", vmli_, {0, kVmliMask});
+    int vmli = this->vmli();
+    state.field("VMLI", vmli, {0, kVmliMask});
+    setCounters(vc, vmli);
     int displayState = displaying_;
     state.field("State", displayState, {0, 1});
     setDisplaying(displayState != 0);

@@ -36,13 +36,15 @@ protected:
 /// accesses that fill the delay line.
 class GraphicsUnit : Pinned {
 public:
-    GraphicsUnit(TraceContext& trace, const Registers& registers, DelayLine& delayLine)
-        : trace_(trace), registers_(registers), delayLine_(delayLine) {
+    GraphicsUnit(TraceContext& trace, const Registers& registers) : trace_(trace), registers_(registers) {
         chooseFetch();
     }
 
     void setMemory(Databus* video, NativeMemory* colourRam);
     void reset();
+
+    /// The fetches fill it, so it lives here, where they reach it without a pointer.
+    DelayLine& delayLine() { return delayLine_; }
 
     const MemoryBases& bases() const { return bases_; }
     void setBank(uint32_t index);
@@ -51,6 +53,12 @@ public:
     /// Follows the registers. The accesses keep their mode until applyMode.
     void updateGraphicsMode();
     void applyMode();
+    /// The same where a line ends. Where neither the mode nor the need to watch could have changed the accesses
+    /// chosen, they stay: a plain choice stays plain while the screen trace is off, and whatever turns it on
+    /// chooses again.
+    void applyModeAtLineEnd() {
+        if (selectedMode_ != mode_ || !plainChosen_) applyMode();
+    }
 
     void startFrame() { vcBase_ = 0; }
     void startRow(int line, bool badLine);
@@ -83,6 +91,10 @@ private:
     static constexpr int kVcMask = 0x3FF;
     static constexpr int kVmliMask = 0x3F;
     static constexpr int kLastRow = 7;
+    static constexpr int kVcShift = 8;
+    static constexpr uint32_t kVmliByte = 0xFF;
+    static constexpr uint32_t kCounterStep = 1 << kVcShift | 1;
+    static constexpr uint32_t kCounterMask = kVcMask << kVcShift | kVmliMask;
 
     using Fetch = bool (*)(GraphicsUnit&);
     using FetchEnding = void (*)(GraphicsUnit&);
@@ -98,6 +110,8 @@ private:
     template <GraphicsMode mode, bool displaying>
     void fetchWatched(uint16_t address);
     template <GraphicsMode mode, bool displaying>
+    void fetchWatchedEnding(uint16_t address);
+    template <GraphicsMode mode, bool displaying>
     uint16_t fetchAddress() const;
     template <GraphicsMode mode, bool displaying>
     EightPixels deliver(uint8_t data);
@@ -106,9 +120,16 @@ private:
     /// updateGraphicsMode, a reset or a load, so the idle fetch need not work it out each time.
     void followIdleAddress();
     void setDisplaying(bool displaying);
+    int vc() const { return static_cast<int>(counters_ >> kVcShift); }
+    int vmli() const { return static_cast<int>(counters_ & kVmliByte); }
+    void setCounters(int vc, int vmli) { counters_ = static_cast<uint32_t>(vc << kVcShift | vmli); }
 
     uint8_t read(uint16_t address, Event access);
+    template <bool plain>
+    void cAccessIn();
+    template <bool plain>
     uint8_t readMatrix();
+    template <bool plain>
     uint8_t readColourRam();
     void recordPixels(EightPixels pixels);
     void describeMatrixLine(StateArchive& state);
@@ -116,9 +137,9 @@ private:
 
     TraceContext& trace_;
     const Registers& registers_;
-    DelayLine& delayLine_;
     Databus* video_ = nullptr;
     NativeMemory* colourRam_ = nullptr;
+    uintptr_t colourBase_ = 0;  // its plain read base where it covers all that is read, else 0
 
     MemoryBases bases_;
     GraphicsMode selectedMode_ = GraphicsMode::Text;
@@ -126,17 +147,21 @@ private:
     ModeFetches fetches_ = fetchesOf(mode_);
     Fetch fetch_ = nullptr;
     FetchEnding fetchEnding_ = nullptr;
+    bool plainChosen_ = false;
     int* halfCycle_ = nullptr;
     IHalfCycles* owner_ = nullptr;
     uint16_t idleAddress_ = 0;
 
     bool displaying_ = false;  // else idle
-    int vc_ = 0;               // video counter: the cell of the screen
     int vcBase_ = 0;           // its value at the start of the row
     int rc_ = 0;               // row counter: the line of the cell
-    int vmli_ = 0;             // index into the matrix line
+    // The video counter (the cell of the screen) and the index into the matrix line step together at every fetch
+    // of the display state, so they share a word: the index in the low byte, the counter above it. One add and one
+    // mask step both, and each wraps on its own, as the index never carries out of its byte.
+    uint32_t counters_ = 0;
     // Only a damaged state gets past kColumns, but the index has six bits.
     std::array<MatrixCell, kVmliMask + 1> matrixLine_{};
+    DelayLine delayLine_;
 };
 
 }  // namespace zelk::vic

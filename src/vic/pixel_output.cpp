@@ -112,17 +112,21 @@ void PixelOutput::outputPixels(int halfCycle) {
     if (!sprites_.visible() && !layered_) return outputPlainPixels(halfCycle);
     while (isBehind(halfCycle)) {
         border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
-        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle, true)), false);
+        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle, true, true)), false);
     }
 }
 
 /// The border switches only where a span starts, at one of its two columns, so a span that the border covers
-/// passes the window's edges unbroken and only moves the delay line on by the part inside.
+/// passes the window's edges unbroken and only moves the delay line on by the part inside. Where the border stays
+/// shut all line, a span passes its columns too, and the main flip-flop is then set as the close column would.
 void PixelOutput::outputPlainPixels(int halfCycle) {
     const int end = halfCycle * kPixelsPerHalfCycle;
     while (drawn_ < end) {
         border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
-        drawGraphics(takePlainSpan(spanLength(end, !border_.covers())));
+        const bool shut = border_.staysShut(raster_.line, registers_.displayEnabled);
+        const Span span = takePlainSpan(spanLength(end, !border_.covers(), !shut));
+        if (shut) border_.passShut(span.x, span.count);
+        drawGraphics(span);
     }
 }
 
@@ -135,7 +139,7 @@ void PixelOutput::outputWatchedPixels(int halfCycle) {
     }
 }
 
-int PixelOutput::spanLength(int end, bool windowStops) const {
+int PixelOutput::spanLength(int end, bool windowStops, bool borderStops) const {
     const Geometry& geometry = raster_.geometry;
     // One less than the length, unsigned: a stop that is not ahead then lies beyond every length, and is passed over.
     auto last = static_cast<unsigned>(end - drawn_ - 1);
@@ -144,8 +148,10 @@ int PixelOutput::spanLength(int end, bool windowStops) const {
         stopAfter(kWindowStart - drawn_);
         stopAfter(kWindowEnd - drawn_);
     }
-    stopAfter(border_.columns.open - x_);
-    stopAfter(border_.columns.close - x_);
+    if (borderStops) {
+        stopAfter(border_.columns.open - x_);
+        stopAfter(border_.columns.close - x_);
+    }
     // The column jumps at these two. X can be past the last one when the standard has just changed.
     stopAfter(geometry.firstX - x_);
     stopAfter(std::max(geometry.maxX + 1 - x_, 1));

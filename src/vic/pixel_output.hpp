@@ -69,8 +69,8 @@ private:
     };
 
     void outputPlainPixels(int halfCycle);
-    /// Without window stops a span can run past the window's edges.
-    int spanLength(int end, bool windowStops) const;
+    /// Without window stops a span can run past the window's edges, without border stops past the border's columns.
+    int spanLength(int end, bool windowStops, bool borderStops) const;
     Span takeSpan(int count);
     /// The same without the held pixel, which only sprites and layers look at.
     Span takePlainSpan(int count);

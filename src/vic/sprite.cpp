@@ -89,8 +89,21 @@ void Sprite::moveBase(int line) {
     }
 }
 
+/// The read through the memory leaves in a call of its own, so that the plain way keeps nothing for after it.
 bool Sprite::fetchPointer() {
-    dataBase_ = bank_ + read(pointerAddress_) * kBlockSize;
+    const auto address = static_cast<uint32_t>(pointerAddress_);
+    if (address >= plainCells_.size()) [[unlikely]] {
+        return fetchPointerThrough();
+    }
+    return takePointer(plainCells_[address]);
+}
+
+[[gnu::noinline]] bool Sprite::fetchPointerThrough() {
+    return takePointer(read(pointerAddress_));
+}
+
+inline bool Sprite::takePointer(uint8_t pointer) {
+    dataBase_ = bank_ + pointer * kBlockSize;
     if (dataBase_ != lastDataBase_) [[unlikely]] {
         return logNewDataBase();
     }

@@ -94,6 +94,8 @@ private:
         if (address < plainCells_.size()) return plainCells_[address];
         return ram_ ? ram_->read(address) : kUnmappedByte;
     }
+    bool fetchPointerThrough();
+    bool takePointer(uint8_t pointer);
     bool logNewDataBase();
     void moveBase(int line);
     void readData(int byte);

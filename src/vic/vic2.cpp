@@ -11,9 +11,9 @@ using namespace vic;
 VIC2::VIC2(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceMask, TraceContext* trace)
     : NativeDevice(name, start, end, sourceMask, trace),
       interrupts_(*trace, *this),
-      graphics_(*trace, registers_, delayLine_),
+      graphics_(*trace, registers_),
       sprites_(*trace, registers_),
-      output_(*trace, raster_, registers_, border_, delayLine_, sprites_) {
+      output_(*trace, raster_, registers_, border_, graphics_.delayLine(), sprites_) {
     trace->showHalfCycleOf(&raster_.halfCycle);
     graphics_.endHalfCyclesIn(&raster_.halfCycle, this);
     trace->setScreenTraceWatcher(this);
@@ -50,7 +50,7 @@ void VIC2::reset() {
     border_ = {};
     interrupts_.reset();
     graphics_.reset();
-    delayLine_.reset();
+    graphics_.delayLine().reset();
     output_.startLine();
     output_.collisions() = {};
     sprites_.reset();
@@ -158,7 +158,7 @@ void VIC2::endLine() {
     raster_.halfCycle = 0;
     output_.startLine();
     if (raster_.line >= raster_.geometry.lines - 1) endFrame();
-    graphics_.applyMode();
+    graphics_.applyModeAtLineEnd();
 }
 
 void VIC2::endFrame() {

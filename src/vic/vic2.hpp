@@ -197,7 +197,6 @@ private:
     vic::Border border_;
     vic::Interrupts interrupts_;
     vic::GraphicsUnit graphics_;
-    vic::DelayLine delayLine_;
     vic::SpriteUnit sprites_;
     vic::PixelOutput output_;
     vic::Overlays overlays_;

@@ -112,7 +112,7 @@ void VIC2::perform() {
             if (raster_.frameDone) startFrame();
             break;
         case Duty::StartRow:
-            delayLine_.restart(registers_.xScroll);
+            graphics_.delayLine().restart(registers_.xScroll);
             graphics_.startRow(raster_.line, badLine_);
             break;
         case Duty::ForgetYExpandCleared: sprites_.forgetYExpandCleared(); break;
@@ -155,7 +155,7 @@ void VIC2::startLine() {
         ZELK_DEBUG(trace(), Module::Vic, "Rasterline[%d] Started", raster_.line);
         compareRasterLine();
     }
-    delayLine_.restart(registers_.xScroll);
+    graphics_.delayLine().restart(registers_.xScroll);
     latchDisplayEnable();
     evaluateBadLine();
 }

@@ -22,7 +22,7 @@ void VIC2::describeState(StateArchive& state) {
     graphics_.describeState(state);
     output_.describeState(state);
     sprites_.describeState(state);
-    delayLine_.describeState(state);
+    graphics_.delayLine().describeState(state);
 
     if (state.isLoading()) {
         latchDisplayEnable();

@@ -75,6 +75,21 @@ TEST(Picture, WritesAtTheRightMomentOpenTheBorders) {
     EXPECT_EQ(shown(machine, 170, 0, 396), run(344, '6') + run(52, 'e'));
 }
 
+TEST(Picture, TheMainBorderClosesAtItsColumnUnderTheVerticalBorder) {
+    Machine machine;
+    machine.start("late_display.prg");
+    machine.runFrames(kSettled);
+
+    // The side border opened at the end of line 250 shows to X 24 of line 251, where the vertical border closes;
+    // the close column of that line then sets the main flip-flop. Line 51 has the display off until its close
+    // column has passed, so the vertical border opens only in its cycle 63, and the main flip-flop covers the rest
+    // of that line and the start of 52.
+    EXPECT_EQ(shown(machine, 251, 0, 24), run(24, '6'));
+    EXPECT_EQ(shown(machine, 251, 24, 372), run(372, 'e'));
+    EXPECT_EQ(shown(machine, 51, 0, 396), run(396, 'e'));
+    EXPECT_EQ(shown(machine, 52, 0, 396), run(24, 'e') + run(320, '6') + run(52, 'e'));
+}
+
 TEST_P(BothStandards, EachModePaintsItsOwnPixels) {
     // Both cells hold code $92, with colours $D and 2. The backgrounds are 6, 3, 4 and 7. Character $92 begins with
     // 00011011, character $12 with 11000110, and the bitmap's cells with 11100100 and 00000011.

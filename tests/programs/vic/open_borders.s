@@ -9,18 +9,8 @@ frame:  waitLine 32
         waitLine 49
         poke    VIC_CTRL1, displayOn
 
-; Two reads 62 cycles apart see the same line only if they fall in its first and last cycle.
 ; From here on the comments give the cycles of the line.
-sync:   nop
-        ldx     VIC_HLINE
-        delay   58
-        cpx     VIC_HLINE
-        bne     sync                    ; 1-2
-
-hold:   lda     VIC_HLINE               ; 3-6
-        cmp     #149                    ; 7-8
-        delay   54                      ; 9-62
-        bne     hold                    ; 63-2, or 63-1 at last
+        afterLine 149
         ldy     #20                     ; 2-3
         lda     #columns38              ; 4-5
         ldx     #columns40              ; 6-7
@@ -31,7 +21,7 @@ open:   delay   45                      ; 8-52
         delay   5                       ; 61-2
         dey                             ; 3-4
         bne     open                    ; 5-7
-        .assert >* = >sync, error, "a branch to another page takes a cycle more"
+        .assert >* = >open, error, "a branch to another page takes a cycle more"
 
         waitLine 249
         poke    VIC_CTRL1, lines24      ; past the edge for 24 lines, before that for 25
