@@ -7,13 +7,16 @@
 
 namespace zelk {
 
-SerialBus::SerialBus(TraceContext* trace) : NativeDevice("Serial Bus", 0, 0, source::kSerialBus, trace) {}
+SerialBus::SerialBus(TraceContext* trace) : NativeDevice("Serial Bus", 0, 0, source::kSerialBus, trace) {
+    updateCPULines();
+}
 
 bool SerialBus::attachDevice(IIEC* listener) {
     if (!listener || attachments_ == kMaxListeners) return false;
     listeners_[attachments_++] = listener;
     listener->setConnectionId(attachments_);
     for (LineState* line : lines()) line->addConnection();
+    updateCPULines();
     return true;
 }
 
@@ -49,15 +52,18 @@ void SerialBus::restoreDevice(IIEC* listener, int savedConnection, bool clockOut
     listener->setConnectionId(connection);
     clock_.setLevel(connection, clockOut);
     data_.setLevel(connection, dataOut);
+    updateCPULines();
 }
 
 void SerialBus::releaseLines(int connection) {
     for (LineState* line : lines()) line->setLevel(connection, true);
+    updateCPULines();
 }
 
 void SerialBus::setConnectionOff(int connection, bool off) {
     notifyIfHeard(connection, [&] {
         for (LineState* line : lines()) line->setConnectionOff(connection, off);
+        updateCPULines();
     });
 }
 
@@ -73,6 +79,7 @@ void SerialBus::setCPULines(uint32_t value) {
     const bool atn = atn_.setLevel(kComputer, atnOut);
     const bool clock = clock_.setLevel(kComputer, clockOut);
     const bool data = data_.setLevel(kComputer, dataOut);
+    updateCPULines();
     ZELK_INFO(trace(), Module::Serial, "Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atn), levelText(clock),
               levelText(data));
     pending_ = computerOutputs() != heard_;
@@ -93,6 +100,7 @@ bool SerialBus::setLine(LineState& line, const char* name, int connection, bool 
     const bool changes = line.getLevel(connection) != released;
     const Levels before = changes ? levelsHeard() : Levels{};
     const bool level = line.setLevel(connection, released);
+    updateCPULines();
     ZELK_VERBOSE(trace(), Module::Serial, "Connection[%d]->Line: %s[%s] -> Line[%s]", connection, name,
                  levelText(released), levelText(level));
     if (changes && levelsHeard() != before) notifyDevices(connection);
@@ -121,6 +129,7 @@ void SerialBus::describeState(StateArchive& state) {
         heard.field("ChangeCycle", changeCycle_);
     });
     if (!state.isLoading()) return;
+    updateCPULines();
     pending_ = computerOutputs() != heard_;
     // A drive that has gone since the state was saved could never let go again.
     for (int slot = 0; slot < attachments_; ++slot) {

@@ -51,11 +51,10 @@ public:
     /// The computer gives its cycle before anything else in it.
     void setCycle(uint32_t cycle) { cycle_ = cycle; }
     void setCPULines(uint32_t value);
-    uint32_t getCPULines() const {
-        return (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
-               (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
-               (atn_.getLevel(kComputer) ? 0 : kAtnOut);
-    }
+    /// The computer polls the lines far more often than they change, so what it sees is worked out at each change
+    /// (updateCPULines) and only read here. Every change of a line or of a connection's switch goes through this
+    /// class and ends by working it out again, so it is always what the lines show now, in the same cycle.
+    uint32_t getCPULines() const { return cpuLines_; }
     /// Each listener calls it before its cycle: whatever the computer changed in an earlier cycle reaches the
     /// listeners now.
     void catchUp(uint32_t cycle) {
@@ -95,6 +94,11 @@ private:
         return line.getLevel(connection) == released && !trace().isOn(Module::Serial, TraceLevel::Verbose);
     }
     bool setLine(LineState& line, const char* name, int connection, bool released);
+    void updateCPULines() {
+        cpuLines_ = (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
+                    (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
+                    (atn_.getLevel(kComputer) ? 0 : kAtnOut);
+    }
     void releaseLines(int connection);
     Levels computerOutputs() const {
         return {atn_.getLevel(kComputer), clock_.getLevel(kComputer), data_.getLevel(kComputer)};
@@ -124,6 +128,7 @@ private:
     bool pending_ = false;            ///< they differ from its outputs
     uint32_t cycle_ = 0;
     uint32_t changeCycle_ = 0;  ///< the computer's cycle when it last set its outputs
+    uint8_t cpuLines_ = 0;      ///< what getCPULines() gives
 };
 
 }  // namespace zelk
