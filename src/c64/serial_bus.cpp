@@ -95,15 +95,16 @@ void SerialBus::passOn() {
     notifyIfHeard(kComputer, [this] { heard_ = computerOutputs(); });
 }
 
-bool SerialBus::setLine(LineState& line, const char* name, int connection, bool released) {
-    // An output that stays as it was changes no line, so nobody is told.
+bool SerialBus::setLine(LineState& line, bool heard, const char* name, int connection, bool released) {
+    // An output that stays as it was changes no line, so nobody is told. The other lines stay as they are, so the
+    // listeners hear a change when this one's level with the computer's output as they have it changes.
     const bool changes = line.getLevel(connection) != released;
-    const Levels before = changes ? levelsHeard() : Levels{};
+    const bool before = line.getBusLevelWith(kComputer, heard);
     const bool level = line.setLevel(connection, released);
     updateCPULines();
     ZELK_VERBOSE(trace(), Module::Serial, "Connection[%d]->Line: %s[%s] -> Line[%s]", connection, name,
                  levelText(released), levelText(level));
-    if (changes && levelsHeard() != before) notifyDevices(connection);
+    if (changes && line.getBusLevelWith(kComputer, heard) != before) notifyDevices(connection);
     return level;
 }
 

@@ -68,13 +68,13 @@ public:
         if (isKept(clock_, connection, released)) [[likely]] {
             return clock_.getBusLevel();
         }
-        return setLine(clock_, "Clock", connection, released);
+        return setLine(clock_, heard_[1], "Clock", connection, released);
     }
     bool setDataLine(int connection, bool released) {
         if (isKept(data_, connection, released)) [[likely]] {
             return data_.getBusLevel();
         }
-        return setLine(data_, "Data", connection, released);
+        return setLine(data_, heard_[2], "Data", connection, released);
     }
 
     /// Loading tells nobody: the drives' own states hold what they knew.
@@ -93,7 +93,8 @@ private:
     bool isKept(const LineState& line, int connection, bool released) const {
         return line.getLevel(connection) == released && !trace().isOn(Module::Serial, TraceLevel::Verbose);
     }
-    bool setLine(LineState& line, const char* name, int connection, bool released);
+    /// `heard` is the computer's output on the line as the listeners have it.
+    bool setLine(LineState& line, bool heard, const char* name, int connection, bool released);
     void updateCPULines() {
         cpuLines_ = (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
                     (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
