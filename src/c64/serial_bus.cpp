@@ -74,7 +74,8 @@ void SerialBus::setCPULines(uint32_t value) {
     ZELK_INFO(trace(), Module::Serial, "CPU->Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atnOut), levelText(clockOut),
               levelText(dataOut));
     // The listeners are past the cycle of a change that they have not heard yet.
-    if (pending_ && cycle_ != changeCycle_) passOn();
+    const uint32_t cycle = *cycleSource_;
+    if (pending_ && cycle != changeCycle_) passOn();
     const bool atnBefore = atn_.getBusLevel();
     const bool atn = atn_.setLevel(kComputer, atnOut);
     const bool clock = clock_.setLevel(kComputer, clockOut);
@@ -83,7 +84,7 @@ void SerialBus::setCPULines(uint32_t value) {
     ZELK_INFO(trace(), Module::Serial, "Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atn), levelText(clock),
               levelText(data));
     pending_ = computerOutputs() != heard_;
-    changeCycle_ = cycle_;
+    changeCycle_ = cycle;
     if (atn == atnBefore) return;
     for (IIEC* listener : listeners_) {
         if (listener) listener->onAtnChanged(atn);

@@ -48,7 +48,10 @@ public:
     /// A connection that is off has no say in the lines, but is still told of them.
     void setConnectionOff(int connection, bool off);
 
-    /// The computer gives its cycle before anything else in it.
+    /// The computer's cycle, which setCPULines() takes as that of the change. By default it is the one that
+    /// setCycle() gave. The computer points it at its processor's instead: only the processor's writes change the
+    /// lines, and the processor takes on its cycle before anything else in it, so the count is never behind.
+    void setCycleSource(const uint32_t* cycle) { cycleSource_ = cycle ? cycle : &cycle_; }
     void setCycle(uint32_t cycle) { cycle_ = cycle; }
     void setCPULines(uint32_t value);
     /// The computer polls the lines far more often than they change, so what it sees is worked out at each change
@@ -128,6 +131,7 @@ private:
     Levels heard_{true, true, true};  ///< the computer's ATN, CLOCK and DATA outputs as the listeners have them
     bool pending_ = false;            ///< they differ from its outputs
     uint32_t cycle_ = 0;
+    const uint32_t* cycleSource_ = &cycle_;
     uint32_t changeCycle_ = 0;  ///< the computer's cycle when it last set its outputs
     uint8_t cpuLines_ = 0;      ///< what getCPULines() gives
 };
