@@ -67,6 +67,7 @@ DiscDrive1541::DiscDrive1541(std::span<const uint8_t> romLow, std::span<const ui
 
     wireVia(via1_, serial_port::kOutputs, this, &cpu_);
     wireVia(via2_, control_port::kOutputs, this, &cpu_);
+    via2_.shareCountdown(via1_);
     annotateDos(databus_, getTraceContext());
     ejectDisc();
 }
@@ -114,8 +115,7 @@ void DiscDrive1541::clock(uint32_t cycle) {
     mechanic_.clock();
     // The cycle is taken again from where it is kept, so that no register has to hold it across the calls above.
     cpu_.clock(cycle_);
-    via1_.clock();
-    via2_.clock();
+    via1_.clock();  // and VIA 2 with it
 }
 
 /// What the usual cycle leaves out: the bus if there is one, and whether NTSC leaves this cycle out.
