@@ -17,6 +17,7 @@ bool SerialBus::attachDevice(IIEC* listener) {
     listener->setConnectionId(attachments_);
     for (LineState* line : lines()) line->addConnection();
     updateCPULines();
+    if (pending_) listener->onChangeWaiting();
     return true;
 }
 
@@ -83,8 +84,8 @@ void SerialBus::setCPULines(uint32_t value) {
     updateCPULines();
     ZELK_INFO(trace(), Module::Serial, "Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atn), levelText(clock),
               levelText(data));
-    pending_ = computerOutputs() != heard_;
     changeCycle_ = cycle;
+    updateWaiting();
     if (atn == atnBefore) return;
     for (IIEC* listener : listeners_) {
         if (listener) listener->onAtnChanged(atn);
@@ -107,6 +108,14 @@ bool SerialBus::setLine(LineState& line, bool heard, const char* name, int conne
                  levelText(released), levelText(level));
     if (changes && line.getBusLevelWith(kComputer, heard) != before) notifyDevices(connection);
     return level;
+}
+
+void SerialBus::updateWaiting() {
+    pending_ = computerOutputs() != heard_;
+    if (!pending_) return;
+    for (IIEC* listener : listeners_) {
+        if (listener) listener->onChangeWaiting();
+    }
 }
 
 void SerialBus::notifyDevices(int source) {
@@ -132,7 +141,7 @@ void SerialBus::describeState(StateArchive& state) {
     });
     if (!state.isLoading()) return;
     updateCPULines();
-    pending_ = computerOutputs() != heard_;
+    updateWaiting();
     // A drive that has gone since the state was saved could never let go again.
     for (int slot = 0; slot < attachments_; ++slot) {
         if (!listeners_[slot]) releaseLines(slot + 1);

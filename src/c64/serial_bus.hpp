@@ -17,6 +17,10 @@ public:
     virtual void onLinesChanged(int sourceConnection, bool atn, bool clock, bool data) = 0;
     /// The computer changed ATN, which the listener's logic (not its processor) answers at once.
     virtual void onAtnChanged(bool atn) = 0;
+    /// The computer has set outputs that the listeners have not heard yet, so a listener's next cycles have to begin
+    /// with SerialBus::catchUp(). A listener may leave that out only while nothing waits (SerialBus::isWaiting()),
+    /// and this is how it learns that something does.
+    virtual void onChangeWaiting() {}
 
 protected:
     ~IIEC() = default;
@@ -63,6 +67,8 @@ public:
     void catchUp(uint32_t cycle) {
         if (pending_ && cycle != changeCycle_) passOn();
     }
+    /// Whether the computer has set outputs that the listeners have not heard yet.
+    bool isWaiting() const { return pending_; }
     /// ATN as it is now, for a listener's logic. Only the computer drives it.
     bool getAtnLevel() const { return atn_.getBusLevel(); }
 
@@ -122,6 +128,8 @@ private:
         if (levelsHeard() != before) notifyDevices(source);
     }
     void notifyDevices(int source);
+    /// Works out whether the listeners have all heard the computer's outputs, and tells them if they have not.
+    void updateWaiting();
 
     LineState atn_;
     LineState clock_;

@@ -107,9 +107,7 @@ void DiscDrive1541::describeState(StateArchive& state) {
 
 void DiscDrive1541::clock(uint32_t cycle) {
     cycle_ = cycle;
-    if (usualCycle_) [[likely]] {
-        serialBus_->catchUp(cycle);
-    } else if (beginsSkippedCycle()) {
+    if (!usualCycle_ && beginsSkippedCycle()) [[unlikely]] {
         return skipNtscCycle();
     }
     mechanic_.clock();
@@ -121,6 +119,7 @@ void DiscDrive1541::clock(uint32_t cycle) {
 /// What the usual cycle leaves out: the bus if there is one, and whether NTSC leaves this cycle out.
 bool DiscDrive1541::beginsSkippedCycle() {
     if (serialBus_) serialBus_->catchUp(cycle_);
+    updateUsualCycle();
     return ntsc_ && cycle_ % kNtscSkipInterval == 0;
 }
 
