@@ -33,7 +33,9 @@ void DiscDriveMechanic1541G::runCycle() {
             runTicks();
         }
     }
-    const int cycles = std::max(1, (dueTicks_ - owedTicks_ + kTicksPerCycle - 1) / kTicksPerCycle);
+    // Nothing that is owed is due any more, so at least one tick is still to come before the next event.
+    const auto ticksToCome = static_cast<uint32_t>(dueTicks_ - owedTicks_);
+    const int cycles = static_cast<int>((ticksToCome + kTicksPerCycle - 1) / kTicksPerCycle);
     quietCycles_ = plannedCycles_ = cycles - 1;
 }
 
