@@ -69,6 +69,7 @@ Computer::Computer(std::span<const uint8_t> kernal, std::span<const uint8_t> cha
     for (auto* device : Devices{getPortWindow(1), getPortWindow(2), &vic_}) device->setInterruptLines(&cpu_);
 
     cia2_.shareCountdown(cia1_);
+    serialBus_.setCycleSource(&cpu_.core().cycle);
     initialiseCpuPort();
     vic_.setVideoDataBus(getVideoDatabus(), &ram_, &colourView_, &characters_);
     vic_.setCPU(&cpu_);
@@ -101,7 +102,6 @@ void Computer::start() {
 }
 
 void Computer::clock(uint32_t cycle) {
-    serialBus_.setCycle(cycle);
     cia1_.clock();  // and CIA 2 with it
     vic_.clock();
     cpu_.clock(cycle);

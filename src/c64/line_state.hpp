@@ -47,7 +47,9 @@ public:
 private:
     /// Connection 0 is always there, which spares the computer's own reads the test.
     uint8_t bitOf(int connection) const {
-        return connection == 0 || (connection > 0 && connection < connections_) ? 1 << connection : 0;
+        return connection == 0 || static_cast<unsigned>(connection) < static_cast<unsigned>(connections_)
+                   ? 1 << connection
+                   : 0;
     }
     void assign(uint8_t& set, int connection, bool member) const {
         set = member ? set | bitOf(connection) : set & ~bitOf(connection);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace zelk {
 namespace {
@@ -271,8 +270,8 @@ void MOS6526::updateInterrupt() {
 // Counting
 
 void MOS6526::catchUp() {
-    const int cycles = updatedAt_ - countdown_->left_;
-    updatedAt_ = countdown_->left_;
+    const int cycles = updatedAt_ - countdown_->left();
+    updatedAt_ = countdown_->left();
     if (timerACountsCycles()) timerA_.skip(cycles);
     if (timerBCountsCycles()) timerB_.skip(cycles);
     if (timeOfDay_.isRunning()) timeOfDay_.skip(cycles);
@@ -285,7 +284,7 @@ void MOS6526::plan() {
     if (timerACountsCycles()) quiet = std::min(quiet, timerA_.quietSteps());
     if (timerBCountsCycles()) quiet = std::min(quiet, timerB_.quietSteps());
     if (timeOfDay_.isRunning()) quiet = std::min(quiet, timeOfDay_.quietCycles());
-    updatedAt_ = countdown_->left_;
+    updatedAt_ = countdown_->left();
     dueAt_ = updatedAt_ - quiet - 1;
     countdown_->settle();
 }
@@ -297,29 +296,6 @@ void MOS6526::clockEvent() {
     if (timerBInput_ == TimerBInput::Cycles) stepTimerB();
     if (timeOfDay_.step()) raise(kAlarm);
     plan();
-}
-
-void CiaCountdown::fire() {
-    // An event may plan again, which moves the count and the other chip's times alike.
-    for (MOS6526* chip : chips_) {
-        if (chip && chip->dueAt_ == left_) chip->clockEvent();
-    }
-    if (left_ < 0) left_ = std::numeric_limits<int>::max();  // a countdown that its chip no longer uses
-}
-
-void CiaCountdown::settle() {
-    int first = std::numeric_limits<int>::min();
-    for (const MOS6526* chip : chips_) {
-        if (chip) first = std::max(first, chip->dueAt_);
-    }
-    if (first == std::numeric_limits<int>::min()) return;
-    const int shift = -1 - first;
-    left_ += shift;
-    for (MOS6526* chip : chips_) {
-        if (!chip) continue;
-        chip->updatedAt_ += shift;
-        chip->dueAt_ += shift;
-    }
 }
 
 void MOS6526::stepTimerA() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "c64/cia_timer.hpp"
+#include "c64/shared_countdown.hpp"
 #include "c64/time_of_day.hpp"
 #include "framework/device.hpp"
 
@@ -30,27 +31,7 @@ enum class CiaRegister : uint8_t {
 
 class MOS6526;
 
-/// The quiet cycles that one or two CIAs count off together, so that a cycle in which neither has an event costs a
-/// single decrement. Each chip measures its own time against the count, which moves whenever one of them plans.
-class CiaCountdown {
-public:
-    void clock() {
-        if (--left_ < 0) [[unlikely]] {
-            fire();
-        }
-    }
-
-private:
-    friend class MOS6526;
-
-    /// Runs the events that are due, in the order of the chips.
-    void fire();
-    /// Moves the count, and the chips' times with it, so that it goes below 0 in the cycle of the first event.
-    void settle();
-
-    int left_ = 0;
-    std::array<MOS6526*, 2> chips_{};
-};
+using CiaCountdown = SharedCountdown<MOS6526>;
 
 /// The Complex Interface Adapter: two ports, two timers, a time of day, and the interrupt that they share. It always
 /// raises IRQ; the board decides where that goes.
@@ -118,7 +99,7 @@ private:
     void catchUp();
     /// Finds the next event. Whatever changes when that comes calls this last.
     void plan();
-    friend class CiaCountdown;
+    friend class SharedCountdown<MOS6526>;
     void clockEvent();
     void stepTimerA();
     void stepTimerB();

@@ -7,13 +7,17 @@
 
 namespace zelk {
 
-SerialBus::SerialBus(TraceContext* trace) : NativeDevice("Serial Bus", 0, 0, source::kSerialBus, trace) {}
+SerialBus::SerialBus(TraceContext* trace) : NativeDevice("Serial Bus", 0, 0, source::kSerialBus, trace) {
+    updateCPULines();
+}
 
 bool SerialBus::attachDevice(IIEC* listener) {
     if (!listener || attachments_ == kMaxListeners) return false;
     listeners_[attachments_++] = listener;
     listener->setConnectionId(attachments_);
     for (LineState* line : lines()) line->addConnection();
+    updateCPULines();
+    if (pending_) listener->onChangeWaiting();
     return true;
 }
 
@@ -49,15 +53,18 @@ void SerialBus::restoreDevice(IIEC* listener, int savedConnection, bool clockOut
     listener->setConnectionId(connection);
     clock_.setLevel(connection, clockOut);
     data_.setLevel(connection, dataOut);
+    updateCPULines();
 }
 
 void SerialBus::releaseLines(int connection) {
     for (LineState* line : lines()) line->setLevel(connection, true);
+    updateCPULines();
 }
 
 void SerialBus::setConnectionOff(int connection, bool off) {
     notifyIfHeard(connection, [&] {
         for (LineState* line : lines()) line->setConnectionOff(connection, off);
+        updateCPULines();
     });
 }
 
@@ -68,15 +75,17 @@ void SerialBus::setCPULines(uint32_t value) {
     ZELK_INFO(trace(), Module::Serial, "CPU->Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atnOut), levelText(clockOut),
               levelText(dataOut));
     // The listeners are past the cycle of a change that they have not heard yet.
-    if (pending_ && cycle_ != changeCycle_) passOn();
+    const uint32_t cycle = *cycleSource_;
+    if (pending_ && cycle != changeCycle_) passOn();
     const bool atnBefore = atn_.getBusLevel();
     const bool atn = atn_.setLevel(kComputer, atnOut);
     const bool clock = clock_.setLevel(kComputer, clockOut);
     const bool data = data_.setLevel(kComputer, dataOut);
+    updateCPULines();
     ZELK_INFO(trace(), Module::Serial, "Lines: Atn[%s] Clock[%s] Data[%s]", levelText(atn), levelText(clock),
               levelText(data));
-    pending_ = computerOutputs() != heard_;
-    changeCycle_ = cycle_;
+    changeCycle_ = cycle;
+    updateWaiting();
     if (atn == atnBefore) return;
     for (IIEC* listener : listeners_) {
         if (listener) listener->onAtnChanged(atn);
@@ -88,15 +97,25 @@ void SerialBus::passOn() {
     notifyIfHeard(kComputer, [this] { heard_ = computerOutputs(); });
 }
 
-bool SerialBus::setLine(LineState& line, const char* name, int connection, bool released) {
-    // An output that stays as it was changes no line, so nobody is told.
+bool SerialBus::setLine(LineState& line, bool heard, const char* name, int connection, bool released) {
+    // An output that stays as it was changes no line, so nobody is told. The other lines stay as they are, so the
+    // listeners hear a change when this one's level with the computer's output as they have it changes.
     const bool changes = line.getLevel(connection) != released;
-    const Levels before = changes ? levelsHeard() : Levels{};
+    const bool before = line.getBusLevelWith(kComputer, heard);
     const bool level = line.setLevel(connection, released);
+    updateCPULines();
     ZELK_VERBOSE(trace(), Module::Serial, "Connection[%d]->Line: %s[%s] -> Line[%s]", connection, name,
                  levelText(released), levelText(level));
-    if (changes && levelsHeard() != before) notifyDevices(connection);
+    if (changes && line.getBusLevelWith(kComputer, heard) != before) notifyDevices(connection);
     return level;
+}
+
+void SerialBus::updateWaiting() {
+    pending_ = computerOutputs() != heard_;
+    if (!pending_) return;
+    for (IIEC* listener : listeners_) {
+        if (listener) listener->onChangeWaiting();
+    }
 }
 
 void SerialBus::notifyDevices(int source) {
@@ -121,7 +140,8 @@ void SerialBus::describeState(StateArchive& state) {
         heard.field("ChangeCycle", changeCycle_);
     });
     if (!state.isLoading()) return;
-    pending_ = computerOutputs() != heard_;
+    updateCPULines();
+    updateWaiting();
     // A drive that has gone since the state was saved could never let go again.
     for (int slot = 0; slot < attachments_; ++slot) {
         if (!listeners_[slot]) releaseLines(slot + 1);

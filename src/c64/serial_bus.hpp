@@ -17,6 +17,10 @@ public:
     virtual void onLinesChanged(int sourceConnection, bool atn, bool clock, bool data) = 0;
     /// The computer changed ATN, which the listener's logic (not its processor) answers at once.
     virtual void onAtnChanged(bool atn) = 0;
+    /// The computer has set outputs that the listeners have not heard yet, so a listener's next cycles have to begin
+    /// with SerialBus::catchUp(). A listener may leave that out only while nothing waits (SerialBus::isWaiting()),
+    /// and this is how it learns that something does.
+    virtual void onChangeWaiting() {}
 
 protected:
     ~IIEC() = default;
@@ -48,19 +52,23 @@ public:
     /// A connection that is off has no say in the lines, but is still told of them.
     void setConnectionOff(int connection, bool off);
 
-    /// The computer gives its cycle before anything else in it.
+    /// The computer's cycle, which setCPULines() takes as that of the change. By default it is the one that
+    /// setCycle() gave. The computer points it at its processor's instead: only the processor's writes change the
+    /// lines, and the processor takes on its cycle before anything else in it, so the count is never behind.
+    void setCycleSource(const uint32_t* cycle) { cycleSource_ = cycle ? cycle : &cycle_; }
     void setCycle(uint32_t cycle) { cycle_ = cycle; }
     void setCPULines(uint32_t value);
-    uint32_t getCPULines() const {
-        return (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
-               (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
-               (atn_.getLevel(kComputer) ? 0 : kAtnOut);
-    }
+    /// The computer polls the lines far more often than they change, so what it sees is worked out at each change
+    /// (updateCPULines) and only read here. Every change of a line or of a connection's switch goes through this
+    /// class and ends by working it out again, so it is always what the lines show now, in the same cycle.
+    uint32_t getCPULines() const { return cpuLines_; }
     /// Each listener calls it before its cycle: whatever the computer changed in an earlier cycle reaches the
     /// listeners now.
     void catchUp(uint32_t cycle) {
         if (pending_ && cycle != changeCycle_) passOn();
     }
+    /// Whether the computer has set outputs that the listeners have not heard yet.
+    bool isWaiting() const { return pending_; }
     /// ATN as it is now, for a listener's logic. Only the computer drives it.
     bool getAtnLevel() const { return atn_.getBusLevel(); }
 
@@ -69,13 +77,13 @@ public:
         if (isKept(clock_, connection, released)) [[likely]] {
             return clock_.getBusLevel();
         }
-        return setLine(clock_, "Clock", connection, released);
+        return setLine(clock_, heard_[1], "Clock", connection, released);
     }
     bool setDataLine(int connection, bool released) {
         if (isKept(data_, connection, released)) [[likely]] {
             return data_.getBusLevel();
         }
-        return setLine(data_, "Data", connection, released);
+        return setLine(data_, heard_[2], "Data", connection, released);
     }
 
     /// Loading tells nobody: the drives' own states hold what they knew.
@@ -94,7 +102,13 @@ private:
     bool isKept(const LineState& line, int connection, bool released) const {
         return line.getLevel(connection) == released && !trace().isOn(Module::Serial, TraceLevel::Verbose);
     }
-    bool setLine(LineState& line, const char* name, int connection, bool released);
+    /// `heard` is the computer's output on the line as the listeners have it.
+    bool setLine(LineState& line, bool heard, const char* name, int connection, bool released);
+    void updateCPULines() {
+        cpuLines_ = (data_.getBusLevel() ? kDataIn : 0) | (clock_.getBusLevel() ? kClockIn : 0) |
+                    (data_.getLevel(kComputer) ? 0 : kDataOut) | (clock_.getLevel(kComputer) ? 0 : kClockOut) |
+                    (atn_.getLevel(kComputer) ? 0 : kAtnOut);
+    }
     void releaseLines(int connection);
     Levels computerOutputs() const {
         return {atn_.getLevel(kComputer), clock_.getLevel(kComputer), data_.getLevel(kComputer)};
@@ -114,6 +128,8 @@ private:
         if (levelsHeard() != before) notifyDevices(source);
     }
     void notifyDevices(int source);
+    /// Works out whether the listeners have all heard the computer's outputs, and tells them if they have not.
+    void updateWaiting();
 
     LineState atn_;
     LineState clock_;
@@ -123,7 +139,9 @@ private:
     Levels heard_{true, true, true};  ///< the computer's ATN, CLOCK and DATA outputs as the listeners have them
     bool pending_ = false;            ///< they differ from its outputs
     uint32_t cycle_ = 0;
+    const uint32_t* cycleSource_ = &cycle_;
     uint32_t changeCycle_ = 0;  ///< the computer's cycle when it last set its outputs
+    uint8_t cpuLines_ = 0;      ///< what getCPULines() gives
 };
 
 }  // namespace zelk

@@ -67,6 +67,7 @@ DiscDrive1541::DiscDrive1541(std::span<const uint8_t> romLow, std::span<const ui
 
     wireVia(via1_, serial_port::kOutputs, this, &cpu_);
     wireVia(via2_, control_port::kOutputs, this, &cpu_);
+    via2_.shareCountdown(via1_);
     annotateDos(databus_, getTraceContext());
     ejectDisc();
 }
@@ -106,21 +107,19 @@ void DiscDrive1541::describeState(StateArchive& state) {
 
 void DiscDrive1541::clock(uint32_t cycle) {
     cycle_ = cycle;
-    if (usualCycle_) [[likely]] {
-        serialBus_->catchUp(cycle);
-    } else if (beginsSkippedCycle()) {
+    if (!usualCycle_ && beginsSkippedCycle()) [[unlikely]] {
         return skipNtscCycle();
     }
     mechanic_.clock();
     // The cycle is taken again from where it is kept, so that no register has to hold it across the calls above.
     cpu_.clock(cycle_);
-    via1_.clock();
-    via2_.clock();
+    via1_.clock();  // and VIA 2 with it
 }
 
 /// What the usual cycle leaves out: the bus if there is one, and whether NTSC leaves this cycle out.
 bool DiscDrive1541::beginsSkippedCycle() {
     if (serialBus_) serialBus_->catchUp(cycle_);
+    updateUsualCycle();
     return ntsc_ && cycle_ % kNtscSkipInterval == 0;
 }
 

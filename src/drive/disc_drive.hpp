@@ -70,6 +70,7 @@ public:
     void setConnectionId(int connection) override { connectionId_ = connection; }
     void onLinesChanged(int sourceConnection, bool atn, bool clock, bool data) override;
     void onAtnChanged(bool atn) override;
+    void onChangeWaiting() override { usualCycle_ = false; }
     void onOutputChanged(NativeDevice* device, const char* signalName, uint32_t group, uint32_t value,
                          uint32_t mask) override;
     bool getInput(NativeDevice* device, uint32_t group, uint32_t index, uint32_t& value, uint32_t& mask) override;
@@ -111,8 +112,10 @@ private:
     void onWrite(NativeMemory* memory, uint32_t address, uint8_t value) override;
     void onRamWrite(uint16_t address, uint8_t value);
 
-    /// A cycle with a bus to catch up, at PAL speed, is the usual one: it needs to ask for neither.
-    void updateUsualCycle() { usualCycle_ = serialBus_ && !ntsc_; }
+    /// A cycle at PAL speed, with a bus on which nothing waits to be heard, is the usual one: it needs to ask for
+    /// neither. The bus tells of anything that comes to wait (onChangeWaiting), and the first cycle after that asks
+    /// again.
+    void updateUsualCycle() { usualCycle_ = serialBus_ && !ntsc_ && !serialBus_->isWaiting(); }
     bool beginsSkippedCycle();
     void skipNtscCycle();
     void clearRam();

@@ -93,6 +93,7 @@ private:
     void runCycle();
     void countQuietCycles();
     void runTicks();
+    void endByteReadyInLeap();
     void planLeap();
     void leap();
     void settle();

@@ -23,8 +23,19 @@ void DiscDriveMechanic1541G::runCycle() {
     }
     owedTicks_ += kTicksPerCycle * (std::exchange(plannedCycles_, 0) + 1);
     quietCycles_ = 0;
-    if (owedTicks_ >= dueTicks_) runTicks();
-    const int cycles = std::max(1, (dueTicks_ - owedTicks_ + kTicksPerCycle - 1) / kTicksPerCycle);
+    if (owedTicks_ >= dueTicks_) {
+        // The end of byte ready in the middle of a leap is the commonest stop but one, and takes none of the
+        // planning's registers.
+        if (leap_.ticks != dueTicks_ && leap_.ticks > 0) {
+            endByteReadyInLeap();
+            if (owedTicks_ >= dueTicks_) runTicks();
+        } else {
+            runTicks();
+        }
+    }
+    // Nothing that is owed is due any more, so at least one tick is still to come before the next event.
+    const auto ticksToCome = static_cast<uint32_t>(dueTicks_ - owedTicks_);
+    const int cycles = static_cast<int>((ticksToCome + kTicksPerCycle - 1) / kTicksPerCycle);
     quietCycles_ = plannedCycles_ = cycles - 1;
 }
 
@@ -40,13 +51,18 @@ void DiscDriveMechanic1541G::runTicks() {
             leap();
             planLeap();
         } else if (leap_.ticks > 0) {
-            dueTicks_ = leap_.ticks;
-            clearByteReady();
+            endByteReadyInLeap();
         } else {
             step();
             planLeap();
         }
     } while (owedTicks_ >= dueTicks_);
+}
+
+/// A leap stops short of its end only where byte ready ends.
+inline void DiscDriveMechanic1541G::endByteReadyInLeap() {
+    dueTicks_ = leap_.ticks;
+    clearByteReady();
 }
 
 /// Looks ahead from one rise of QB to the next, and on as long as the bits change nothing but the shift register.

@@ -229,15 +229,24 @@ void MOS6522::setC2Input(Side& side, bool level) {
 
 // Timers
 
-void MOS6522::stepCycle() {
-    countDown(std::exchange(plannedCycles_, 0) + 1);
-    quietCycles_ = 0;
+void MOS6522::shareCountdown(MOS6522& first) {
+    settle();
+    ownCountdown_.chips_[0] = nullptr;
+    countdown_ = first.countdown_;
+    countdown_->chips_[1] = this;
+    plan(0);
+}
+
+void MOS6522::clockEvent() {
+    // The quiet cycles and this one.
+    countDown(updatedAt_ - countdown_->left());
+    updatedAt_ = countdown_->left();
     if (counter1_ < 0) timer1Underflow();
     if (counter2_ < 0) timer2Underflow(kMaxCount - 1);
     for (Side* side : {&a_, &b_}) {
         if (side->c2 && c2Mode(*side) == C2Mode::Pulse) driveC2(*side, false, side->traits.pulsedSignal);
     }
-    quietCycles_ = plannedCycles_ = countQuietCycles();
+    plan(countQuietCycles());
 }
 
 int32_t MOS6522::countQuietCycles() const {
@@ -250,7 +259,14 @@ int32_t MOS6522::countQuietCycles() const {
 
 /// Brings the counters up to date. The next cycle is then stepped, so any register may be changed.
 void MOS6522::settle() {
-    countDown(std::exchange(plannedCycles_, 0) - std::exchange(quietCycles_, 0));
+    countDown(updatedAt_ - countdown_->left());
+    plan(0);
+}
+
+void MOS6522::plan(int32_t quiet) {
+    updatedAt_ = countdown_->left();
+    dueAt_ = updatedAt_ - quiet - 1;
+    countdown_->settle();
 }
 
 void MOS6522::countDown(int32_t cycles) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "c64/shared_countdown.hpp"
 #include "framework/device.hpp"
 
 namespace zelk {
@@ -33,7 +34,9 @@ public:
     enum PinGroup : uint32_t { kPortA, kCA1, kCA2, kPortB, kCB1, kCB2 };
 
     MOS6522(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceMask, TraceContext* trace)
-        : NativeDevice(name, start, end, sourceMask, trace) {}
+        : NativeDevice(name, start, end, sourceMask, trace) {
+        ownCountdown_.chips_[0] = this;
+    }
 
     /// Loading drives no pin and leaves the interrupt line alone: those at the other end have their own states.
     void describeState(StateArchive& state) override;
@@ -46,11 +49,10 @@ public:
     uint8_t readRegister(ViaRegister reg);
     void writeRegister(ViaRegister reg, uint8_t value);
 
-    void clock() override {
-        if (--quietCycles_ < 0) [[unlikely]] {
-            stepCycle();
-        }
-    }
+    /// Also clocks a chip that shares this one's countdown. One that shares another's is clocked only with that.
+    void clock() override { ownCountdown_.clock(); }
+    /// From now on this chip is clocked with `first`, and its events come after those of `first` in a cycle.
+    void shareCountdown(MOS6522& first);
 
     void setInputPins(uint32_t group, uint8_t value, uint8_t mask) override;
     /// Port B's inputs, as setInputPins(kPortB) sets them.
@@ -149,8 +151,12 @@ private:
     void takeC1Edge(Side& side, uint8_t input);
     void setC2Input(Side& side, bool level);
 
-    void stepCycle();
+    friend class SharedCountdown<MOS6522>;
+    /// The cycle in which the timers underflow or a pulse ends, and the cycle after anything settled them.
+    void clockEvent();
     int32_t countQuietCycles() const;
+    /// Takes the next so many cycles as quiet ones.
+    void plan(int32_t quiet);
     void settle();
     void countDown(int32_t cycles);
 
@@ -172,9 +178,11 @@ private:
     void updateInterrupt();
 
     // Cycles in which the counters only count are not stepped. They are taken off in one go, when they are over or
-    // when the timers' registers are used.
-    int32_t quietCycles_ = 0;  // still to come
-    int32_t plannedCycles_ = 0;
+    // when the timers' registers are used. Two chips may share the count of such cycles (see SharedCountdown).
+    SharedCountdown<MOS6522> ownCountdown_;
+    SharedCountdown<MOS6522>* countdown_ = &ownCountdown_;
+    int updatedAt_ = 0;  ///< the count when the counters were last up to date
+    int dueAt_ = -1;     ///< the count in the cycle of the next event
 
     int32_t counter1_ = 0;
     int32_t counter2_ = 0;

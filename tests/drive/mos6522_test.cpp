@@ -97,52 +97,86 @@ TEST_F(Via, Timer2CountsCyclesOrPulses) {
     EXPECT_EQ(read(Timer2Low), 0xFF);
 }
 
-TEST_F(Via, TimersKeepTimeWhateverIsDoneToThemBetweenCycles) {
-    std::mt19937 random(6522);
-    int counter1 = 0, counter2 = 0, latch1 = 0, flags = 0;
-    bool timed = true;
-    for (int cycle = 0; cycle < 200'000; ++cycle) {
-        const uint8_t value = random() % 4 ? random() % 64 : 0;
-        switch (random() % 400) {
-            case 0: write(Timer1LatchLow, latch1 = value); break;
+/// What the timers of one chip should show, cycle by cycle, while random things are done to them.
+class TimerModel {
+public:
+    TimerModel(MOS6522& via, uint32_t seed) : via_(via), random_(seed) {}
+
+    /// Does something at random to the chip, or nothing, before a cycle.
+    void act() {
+        const uint8_t value = random_() % 4 ? random_() % 64 : 0;
+        switch (random_() % 400) {
+            case 0: via_.writeRegister(Timer1LatchLow, latch1_ = value); break;
             case 1:
-                write(Timer1High, 0);
-                counter1 = latch1;
-                flags &= ~0x40;
+                via_.writeRegister(Timer1High, 0);
+                counter1_ = latch1_;
+                flags_ &= ~0x40;
                 break;
             case 2:
-                write(Timer2Low, value);
-                write(Timer2High, 0);
-                counter2 = value;
-                flags &= ~0x20;
+                via_.writeRegister(Timer2Low, value);
+                via_.writeRegister(Timer2High, 0);
+                counter2_ = value;
+                flags_ &= ~0x20;
                 break;
             case 3:
-                write(AuxControl, value & 0x20);
-                timed = !(value & 0x20);
+                via_.writeRegister(AuxControl, value & 0x20);
+                timed_ = !(value & 0x20);
                 break;
             case 4:
-                write(InterruptFlags, 0x7F);
-                flags = 0;
+                via_.writeRegister(InterruptFlags, 0x7F);
+                flags_ = 0;
                 break;
             case 5:
-                ASSERT_EQ(read(Timer1Low), counter1 & 0xFF);
-                flags &= ~0x40;
+                ASSERT_EQ(via_.readRegister(Timer1Low), counter1_ & 0xFF);
+                flags_ &= ~0x40;
                 break;
             case 6:
-                ASSERT_EQ(read(Timer2Low), counter2 & 0xFF);
-                flags &= ~0x20;
+                ASSERT_EQ(via_.readRegister(Timer2Low), counter2_ & 0xFF);
+                flags_ &= ~0x20;
                 break;
         }
+    }
+    /// The cycle has been clocked.
+    void check(int cycle) {
+        if (--counter1_ < 0) {
+            counter1_ += latch1_;
+            flags_ |= 0x40;
+        }
+        if (timed_ && --counter2_ < 0) {
+            counter2_ += 65535;
+            flags_ |= 0x20;
+        }
+        ASSERT_EQ(via_.readRegister(InterruptFlags), flags_) << via_.getName() << " cycle " << cycle;
+    }
+
+private:
+    MOS6522& via_;
+    std::mt19937 random_;
+    int counter1_ = 0, counter2_ = 0, latch1_ = 0, flags_ = 0;
+    bool timed_ = true;
+};
+
+TEST_F(Via, TimersKeepTimeWhateverIsDoneToThemBetweenCycles) {
+    TimerModel model(via, 6522);
+    for (int cycle = 0; cycle < 200'000; ++cycle) {
+        ASSERT_NO_FATAL_FAILURE(model.act());
         via.clock();
-        if (--counter1 < 0) {
-            counter1 += latch1;
-            flags |= 0x40;
-        }
-        if (timed && --counter2 < 0) {
-            counter2 += 65535;
-            flags |= 0x20;
-        }
-        ASSERT_EQ(read(InterruptFlags), flags) << "cycle " << cycle;
+        ASSERT_NO_FATAL_FAILURE(model.check(cycle));
+    }
+}
+
+TEST_F(Via, TwoThatShareACountdownKeepTimeEachAsIfAlone) {
+    MOS6522 second{"VIA1", 0x1800, 0x180F, 1, &trace};
+    second.shareCountdown(via);
+    TimerModel first(via, 6522);
+    TimerModel other(second, 1541);
+    for (int cycle = 0; cycle < 200'000; ++cycle) {
+        ASSERT_NO_FATAL_FAILURE(first.act());
+        ASSERT_NO_FATAL_FAILURE(other.act());
+        via.clock();
+        second.clock();  // clocked with the first, so this does nothing
+        ASSERT_NO_FATAL_FAILURE(first.check(cycle));
+        ASSERT_NO_FATAL_FAILURE(other.check(cycle));
     }
 }
 

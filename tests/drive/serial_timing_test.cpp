@@ -104,15 +104,20 @@ void expectLatency(const Sightings& sightings, int latency) {
     for (int offset = -2; offset <= 2; ++offset) EXPECT_TRUE(offsets.contains(offset)) << "no read at " << offset;
 }
 
-/// The computer pulls DATA low in a cycle that moves with `phase`, while the drive reads its port all along.
-Sightings computerToDrive(bool driveFirst, int phase) {
-    Bench bench(driveFirst);
+/// The drive reads its port all along, and the computer is ready to pull DATA low from where it jumps to.
+void loadComputerToDrive(Bench& bench) {
     bench.drive.write(kDriveCode, {0x78, 0xAD, 0x00, 0x18, 0x4C, 0x01, 0x05});  // SEI; loop: LDA $1800; JMP loop
     bench.jumpDrive(kDriveCode);
     // SEI; LDA #$3F; STA $DD02; LDA #$20; STA $DD00; JMP *
     bench.machine.write(kComputerCode,
                         {0x78, 0xA9, 0x3F, 0x8D, 0x02, 0xDD, 0xA9, 0x20, 0x8D, 0x00, 0xDD, 0x4C, 0x0B, 0xC0});
     bench.run(100);
+}
+
+/// The computer pulls DATA low in a cycle that moves with `phase`, while the drive reads its port all along.
+Sightings computerToDrive(bool driveFirst, int phase) {
+    Bench bench(driveFirst);
+    loadComputerToDrive(bench);
     const ReadLog log(bench.drive->getTraceContext(), kDrivePort);
     bench.run(phase);
     bench.machine.jump(kComputerCode);
@@ -161,6 +166,28 @@ TEST(SerialTiming, TheComputerSeesTheDrivesChangeInTheNextCycle) {
 
 TEST(SerialTiming, ADriveClockedBeforeTheComputerSeesItsChangeInTheNextCycleToo) {
     expectLatency(everyPhase(computerToDrive, true), 1);
+}
+
+TEST(SerialTiming, AChangeThatWaitsInALoadedStateReachesADriveThatHadHeardEverything) {
+    Bench bench(false);
+    loadComputerToDrive(bench);
+    bench.machine.jump(kComputerCode);
+    bench.runUntil([&] { return bench.dataIsLow(); });
+    ASSERT_TRUE(bench.machine->getSerialBus().isWaiting());
+    ConfigurationMap computerState;
+    ConfigurationMap driveState;
+    bench.machine.computer().saveState(&computerState);
+    bench.drive->saveState(&driveState);
+    // The drive hears the change before both states come back, the drive's first: it finds nothing waiting then.
+    bench.run(20);
+    ASSERT_FALSE(bench.machine->getSerialBus().isWaiting());
+    ASSERT_TRUE(bench.drive->loadState(&driveState));
+    ASSERT_TRUE(bench.machine.computer().loadState(&computerState));
+
+    const ReadLog log(bench.drive->getTraceContext(), kDrivePort);
+    bench.run(kLoop + 1);
+    ASSERT_FALSE(ReadLog::reads().empty());
+    EXPECT_EQ(ReadLog::reads().front().second & 0x01, 0x01) << "the first read after loading";
 }
 
 }  // namespace
