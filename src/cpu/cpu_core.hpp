@@ -138,8 +138,10 @@ struct CpuCore {
     uint32_t opCode = 0;                      ///< the row of the micro-operation table that is being run
     const MicroOp* nextStep = &boundaryStep;  ///< its next step, in the table, or the boundary step
     uint32_t cycle = 0;
-    uint32_t clocks = 0;  ///< the cycles clocked so far, by which the interrupt inputs count; it wraps
-    bool ready = true;    ///< the RDY input
+    bool ready = true;  ///< the RDY input
+    /// The cycles clocked so far, by which the interrupt inputs count; it wraps. It is kept apart from `cycle`, so
+    /// that a cycle's entry sets the two with plain stores rather than packing them into one.
+    uint32_t clocks = 0;
 
     uint16_t pc = 0;
     uint16_t opCodePc = 0;

@@ -115,8 +115,9 @@ private:
     std::array<std::atomic<uint8_t>, kModules> levels_{};
     uint32_t cycle_ = 0;
     uint32_t pc_ = 0;
-    uint32_t previousPc_ = 0;
+    /// Between the two program counters, so that a boundary sets them with plain moves rather than packing them.
     int rasterLine_ = 0;
+    uint32_t previousPc_ = 0;
     const int* halfCycle_ = &kNoHalfCycle;
 
     std::array<const char*, kModules> moduleNames_{};
