@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -108,8 +109,9 @@ private:
     TraceContext& trace_;
     Unmapped unmapped_;
     MemorySlot unmappedSlot_{&unmapped_, &unmapped_};
-    /// Apart from the entries, so that finding an address's slot takes one load.
-    std::unique_ptr<const MemorySlot*[]> slots_;
+    /// Apart from the entries, so that finding an address's slot takes one load; and inside the bus, so that it
+    /// takes no load of where the table is.
+    std::array<const MemorySlot*, kSize> slots_;
     std::unique_ptr<DatabusEntry[]> entries_;
 };
 
