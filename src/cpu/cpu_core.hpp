@@ -110,9 +110,11 @@ struct CpuCore {
     }
 
     /// Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
-    bool isAnythingPending() const { return (nmi.sources | irq.sources | triggerReset) != 0; }
+    bool isAnythingPending() const { return pending; }
     /// The same, but for an IRQ that I holds back: such a boundary starts an instruction all the same.
-    bool mayBeDue() const { return isAnythingPending() && (!flagI || (nmi.sources | triggerReset) != 0); }
+    bool mayBeDue() const { return pending && (!flagI || (nmi.sources | triggerReset) != 0); }
+    /// To be called after whatever changes `triggerReset` or the sources of `irq` or `nmi`.
+    void updatePending() { pending = (nmi.sources | irq.sources | triggerReset) != 0; }
 
     /// Makes the program counter the address of the instruction in progress.
     void markInstruction() {
@@ -167,6 +169,9 @@ struct CpuCore {
     bool triggerReset = false;
     InterruptInput irq{};
     InterruptInput nmi{};
+    /// Whether any of the three above asks for the boundary's look, kept apart so that a boundary tests them in one.
+    /// The rule that keeps it exact: whatever changes one of them calls updatePending() after.
+    bool pending = false;
     uint16_t nmiVector = kNmiVector;
     uint16_t resetVector = kResetVector;
     uint16_t irqVector = kIrqVector;
