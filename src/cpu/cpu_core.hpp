@@ -110,9 +110,11 @@ struct CpuCore {
     }
 
     /// Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
-    bool isAnythingPending() const { return (nmi.sources | irq.sources | triggerReset) != 0; }
+    bool isAnythingPending() const { return pending; }
     /// The same, but for an IRQ that I holds back: such a boundary starts an instruction all the same.
-    bool mayBeDue() const { return isAnythingPending() && (!flagI || (nmi.sources | triggerReset) != 0); }
+    bool mayBeDue() const { return pending && (!flagI || (nmi.sources | triggerReset) != 0); }
+    /// To be called after whatever changes `triggerReset` or the sources of `irq` or `nmi`.
+    void updatePending() { pending = (nmi.sources | irq.sources | triggerReset) != 0; }
 
     /// Makes the program counter the address of the instruction in progress.
     void markInstruction() {
@@ -138,8 +140,10 @@ struct CpuCore {
     uint32_t opCode = 0;                      ///< the row of the micro-operation table that is being run
     const MicroOp* nextStep = &boundaryStep;  ///< its next step, in the table, or the boundary step
     uint32_t cycle = 0;
-    uint32_t clocks = 0;  ///< the cycles clocked so far, by which the interrupt inputs count; it wraps
-    bool ready = true;    ///< the RDY input
+    bool ready = true;  ///< the RDY input
+    /// The cycles clocked so far, by which the interrupt inputs count; it wraps. It is kept apart from `cycle`, so
+    /// that a cycle's entry sets the two with plain stores rather than packing them into one.
+    uint32_t clocks = 0;
 
     uint16_t pc = 0;
     uint16_t opCodePc = 0;
@@ -165,6 +169,9 @@ struct CpuCore {
     bool triggerReset = false;
     InterruptInput irq{};
     InterruptInput nmi{};
+    /// Whether any of the three above asks for the boundary's look, kept apart so that a boundary tests them in one.
+    /// The rule that keeps it exact: whatever changes one of them calls updatePending() after.
+    bool pending = false;
     uint16_t nmiVector = kNmiVector;
     uint16_t resetVector = kResetVector;
     uint16_t irqVector = kIrqVector;

@@ -15,12 +15,14 @@ void MOS6502::clear() {
     core_.a = core_.x = core_.y = core_.s = 0;
     core_.setStatus(0);
     core_.irq = core_.nmi = {};
+    core_.updatePending();
     restarted_ = true;
 }
 
 void MOS6502::powerOn() {
     clear();
     core_.triggerReset = false;
+    core_.updatePending();
     const uint8_t high = core_.bus->read(core_.resetVector + 1);
     core_.pc = high << 8 | core_.bus->read(core_.resetVector);
 }
@@ -56,6 +58,7 @@ inline void MOS6502::startInstruction() {
             executeReset();
         } else if (core_.nmi.isDue(core_.cycle)) {
             core_.nmi.drop(~0U, core_.clocks);  // it is the edge that counts
+            core_.updatePending();
             startInterrupt(kNmiRow, "NMI");
         } else if (!core_.flagI && core_.irq.isDue(core_.cycle)) {
             // I is tested first, as it is the cheaper test and a pending IRQ mostly waits for it.
@@ -97,6 +100,7 @@ void MOS6502::executeReset() {
     ZELK_WARNING(trace(), Module::Cpu, "Execute Reset");
     core_.pc = readAbs16(core_.resetVector);
     core_.triggerReset = false;
+    core_.updatePending();
     core_.s = 0;
     core_.flagI = false;
 }
@@ -197,6 +201,7 @@ void MOS6502::getRegisters(uint32_t* a, uint32_t* x, uint32_t* y, uint32_t* s, u
 void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
     const bool isNew = !(core_.irq.sources & sourceMask);
     core_.irq.raise(sourceMask, core_.cycle, core_.clocks);
+    core_.updatePending();
     if (isNew) {
         ZELK_INFO(trace(), Module::Cpu, "IRQ set by[%s] to IRQ-Cycle[%d]", sourceName,
                   static_cast<int>(core_.irq.stamp));
@@ -206,16 +211,19 @@ void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
 void MOS6502::clearIRQ(uint32_t sourceMask, const char* sourceName) {
     if (core_.irq.sources & sourceMask) ZELK_INFO(trace(), Module::Cpu, "IRQ cleared by[%s]", sourceName);
     core_.irq.drop(sourceMask, core_.clocks);
+    core_.updatePending();
 }
 
 void MOS6502::setNMI(uint32_t sourceMask, const char* sourceName) {
     if (!sourceMask) return;
     core_.nmi.raise(sourceMask, core_.cycle, core_.clocks);
+    core_.updatePending();
     ZELK_INFO(trace(), Module::Cpu, "NMI set by[%s]", sourceName);
 }
 
 void MOS6502::clearNMI(uint32_t sourceMask, const char* sourceName) {
     core_.nmi.drop(sourceMask, core_.clocks);
+    core_.updatePending();
     if (!core_.nmi.sources) ZELK_INFO(trace(), Module::Cpu, "NMI cleared by[%s]", sourceName);
 }
 
@@ -251,6 +259,7 @@ void MOS6502::describeState(StateArchive& state) {
     state.signedField("TriggerIRQ", core_.irq.sources);
     state.field("TriggerIRQCount", core_.irq.count, kCount);
     state.field("TriggerReset", core_.triggerReset);
+    core_.updatePending();
     state.field("CPUCycle", core_.cycle);
     state.field("IRQCycle", core_.irq.stamp);
     state.field("NMICycle", core_.nmi.stamp);

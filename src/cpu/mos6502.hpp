@@ -28,7 +28,10 @@ public:
     void powerOn();
     /// A soft reset lets the instruction in progress finish; a hard one clears the processor at once.
     void reset(bool hard);
-    void triggerReset() { core_.triggerReset = true; }
+    void triggerReset() {
+        core_.triggerReset = true;
+        core_.updatePending();
+    }
     /// Makes the next cycle an instruction boundary.
     void abortInstruction() { core_.nextStep = &boundaryStep; }
 

@@ -1,15 +1,10 @@
 #include "framework/databus.hpp"
 
-#include <algorithm>
-
 namespace zelk {
 
 Databus::Databus(TraceContext* trace)
-    : trace_(*trace),
-      unmapped_(trace),
-      slots_(std::make_unique<const MemorySlot*[]>(kSize)),
-      entries_(std::make_unique<DatabusEntry[]>(kSize)) {
-    std::fill_n(slots_.get(), kSize, &unmappedSlot_);
+    : trace_(*trace), unmapped_(trace), entries_(std::make_unique<DatabusEntry[]>(kSize)) {
+    slots_.fill(&unmappedSlot_);
 }
 
 void Databus::Unmapped::write(uint32_t address, uint8_t value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -78,7 +79,14 @@ public:
     /// could watch the bus, where nothing is mapped, and where the memory has behaviour of its own.
     const uint8_t* plainCell(uint16_t address) const {
         const uintptr_t base = plainReadBase(address);
-        return base ? reinterpret_cast<const uint8_t*>(base + address) : nullptr;
+        if (!base) return nullptr;
+        const auto* cell = reinterpret_cast<const uint8_t*>(base + address);
+        // No cell lies below 64 KB, so that a base and an address never add up to null. Where the compiler can be
+        // told so, the caller's test of the cell costs no second test.
+#if defined(__GNUC__)
+        if (!cell) __builtin_unreachable();
+#endif
+        return cell;
     }
     /// The same as the read memory's plainReadBase(), or 0 where plainCell() is null.
     uintptr_t plainReadBase(uint16_t address) const {
@@ -99,7 +107,9 @@ private:
         void write(uint32_t address, uint8_t value) override;
     };
 
-    bool isMapped(uint16_t address) const { return slots_[address] != &unmappedSlot_; }
+    bool isMapped(uint16_t address) const {
+        return slots_[address] != &unmappedSlot_;
+    }
     /// read() where the memory has behaviour of its own or the bus is watched.
     uint8_t readThrough(uint16_t address);
     uint8_t readWatched(uint16_t address);
@@ -108,8 +118,9 @@ private:
     TraceContext& trace_;
     Unmapped unmapped_;
     MemorySlot unmappedSlot_{&unmapped_, &unmapped_};
-    /// Apart from the entries, so that finding an address's slot takes one load.
-    std::unique_ptr<const MemorySlot*[]> slots_;
+    /// Apart from the entries, so that finding an address's slot takes one load; and inside the bus, so that it
+    /// takes no load of where the table is.
+    std::array<const MemorySlot*, kSize> slots_;
     std::unique_ptr<DatabusEntry[]> entries_;
 };
 

@@ -71,7 +71,7 @@ public:
 
     void setCycle(uint32_t cycle) { cycle_ = cycle; }
     /// At an instruction boundary; the program counter so far becomes the previous one.
-    void setPc(uint32_t pc) {
+    void setPc(uint16_t pc) {
         previousPc_ = pc_;
         pc_ = pc;
     }
@@ -114,9 +114,11 @@ private:
 
     std::array<std::atomic<uint8_t>, kModules> levels_{};
     uint32_t cycle_ = 0;
-    uint32_t pc_ = 0;
-    uint32_t previousPc_ = 0;
+    /// As wide as an address, so that a boundary stores the program counters as it has them.
+    uint16_t pc_ = 0;
+    /// Between the two program counters, so that a boundary sets them with plain moves rather than packing them.
     int rasterLine_ = 0;
+    uint16_t previousPc_ = 0;
     const int* halfCycle_ = &kNoHalfCycle;
 
     std::array<const char*, kModules> moduleNames_{};

@@ -60,6 +60,11 @@ TEST_F(Processor, ASoftResetWaitsForTheBoundaryAndAHardOneDoesNot) {
 }
 
 TEST_F(Processor, KilResetsAndResetWinsOverNmiWhichWinsOverIrq) {
+    // Alone, with nothing else pending.
+    start(kStart, {kNop, 0x02, kNop});
+    EXPECT_THAT(walk(4), ElementsAre(kStart + 1, kStart + 2, kStart, kStart + 1));
+    EXPECT_THAT(log.take(), ElementsAre("E Executing KILL", "W Execute Reset"));
+
     start(kStart, {kNop, 0x02});
     run(3);
     cpu.setIRQ(1, "Test");
