@@ -49,6 +49,7 @@ DiscDrive1541::DiscDrive1541(std::span<const uint8_t> romLow, std::span<const ui
       romLow_(false, "Kernal", 0xC000, 0xDFFF, romLow, &getTraceContext()),
       romHigh_(false, "Kernal", 0xE000, 0xFFFF, romHigh, &getTraceContext()),
       mechanic_(deviceNumber, this, &getTraceContext()) {
+    mechanic_.setByteReadySink(&takeByteReady, this);
     updateUsualCycle();
     nameModules(getTraceContext());
 

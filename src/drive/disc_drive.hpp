@@ -135,6 +135,7 @@ private:
     void onSerialPortOutput(uint8_t value, uint8_t mask);
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);
     void onMechanicSignal(uint32_t group, uint8_t value);
+    static void takeByteReady(void* drive, bool ready);
     void onByteReady(bool ready);
     uint8_t serialInputs() const;
     uint8_t readSerialPort() const;

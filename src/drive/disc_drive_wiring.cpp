@@ -71,15 +71,15 @@ void DiscDrive1541::traceDataLine() {
 // Outputs
 
 void DiscDrive1541::onOutputChanged(NativeDevice* device, const char*, uint32_t group, uint32_t value, uint32_t mask) {
-    // Byte ready comes once or twice a byte, so it has a way of its own, and all else is out of the way.
-    if (device == &mechanic_ && group == Mechanic::kByteReady) [[likely]] {
-        return onByteReady(value & mask);
-    }
     onOtherOutput(device, group, static_cast<uint8_t>(value & mask), static_cast<uint8_t>(mask));
 }
 
-[[gnu::noinline]] void DiscDrive1541::onOtherOutput(NativeDevice* device, uint32_t group, uint8_t levels,
-                                                    uint8_t driven) {
+/// Byte ready comes once or twice a byte, so it has a way of its own past the device callback.
+void DiscDrive1541::takeByteReady(void* drive, bool ready) {
+    static_cast<DiscDrive1541*>(drive)->onByteReady(ready);
+}
+
+void DiscDrive1541::onOtherOutput(NativeDevice* device, uint32_t group, uint8_t levels, uint8_t driven) {
     if (device == &mechanic_) {
         onMechanicSignal(group, levels);
     } else if (device == &via2_) {

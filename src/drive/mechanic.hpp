@@ -57,6 +57,12 @@ public:
     void setByteReadEnabled(bool enabled);
     void setWriteProtection(bool on) { writeProtected_ = on; }
     void setDiscModified(bool modified);
+    /// Byte ready, which comes once or twice a byte, goes to `sink` in place of the device callback, with
+    /// `context`. It is the same signal at the same tick: only the way it takes is shorter.
+    void setByteReadySink(void (*sink)(void* context, bool ready), void* context) {
+        byteReadySink_ = sink;
+        byteReadyContext_ = context;
+    }
 
     uint8_t getLastReadByte() const {
         const uint8_t value = lastReadByteNow();
@@ -104,6 +110,10 @@ private:
     void clearByteReady();
     bool mustClearByteReady() const { return byteReady_ && bitCount_ != kBitsPerByte; }
     void setReadingSync(bool sync);
+    void signalByteReady(const char* signalName, bool ready) {
+        if (byteReadySink_) return byteReadySink_(byteReadyContext_, ready);
+        notifyOutput(signalName, kByteReady, ready, 1);
+    }
     void writeTick();
     void shiftBitOut();
 
@@ -136,6 +146,8 @@ private:
     int owedTicks_ = 0;
     int dueTicks_ = 1;  // with so many owed, something happens
     Leap leap_;
+    void (*byteReadySink_)(void*, bool) = nullptr;
+    void* byteReadyContext_ = nullptr;
 
     bool motor_ = false;
     HeadMode headMode_ = HeadMode::Idle;

@@ -182,7 +182,7 @@ inline void DiscDriveMechanic1541G::readTick() {
 void DiscDriveMechanic1541G::clearByteReady() {
     ZELK_DEBUG(trace(), Module::Global, "%s Byte Clear", trackName().c_str());
     byteReady_ = false;
-    notifyOutput("Byte Ready (Clear)", kByteReady, 0, 1);
+    signalByteReady("Byte Ready (Clear)", false);
 }
 
 inline void DiscDriveMechanic1541G::shiftBitIn() {
@@ -197,7 +197,7 @@ inline void DiscDriveMechanic1541G::shiftBitIn() {
     if (bitCount_ == kBitsPerByte && byteReadyEnabled_ && !byteReady_) {
         ZELK_VERBOSE(trace(), Module::Global, "Track[%s] Byte Ready 0x%02X", trackName().c_str(), lastReadByte_);
         byteReady_ = true;
-        notifyOutput("Byte Ready (Read)", kByteReady, 1, 1);
+        signalByteReady("Byte Ready (Read)", true);
     }
 }
 
@@ -214,7 +214,7 @@ void DiscDriveMechanic1541G::writeTick() {
     if (bitClock_.qb()) return shiftBitOut();
     ZELK_VERBOSE(trace(), Module::Global, "Track[%s] Position[%d:%d] Byte Invalid (Write)", trackName().c_str(),
                  head_.byte, head_.bit);
-    notifyOutput("Byte Invalid (Write)", kByteReady, 0, 1);
+    signalByteReady("Byte Invalid (Write)", false);
 }
 
 void DiscDriveMechanic1541G::shiftBitOut() {
@@ -232,7 +232,7 @@ void DiscDriveMechanic1541G::shiftBitOut() {
 
     bitCount_ = 0;
     if (byteReadyEnabled_) {
-        notifyOutput("Byte Ready (Write)", kByteReady, 1, 1);
+        signalByteReady("Byte Ready (Write)", true);
         ZELK_VERBOSE(trace(), Module::Global, "Track[%s] Position[%d:%d] Byte Ready (Write) (0x%02X)",
                      trackName().c_str(), head_.byte, head_.bit, writeByte_);
     }

@@ -5,6 +5,11 @@ namespace zelk {
 Databus::Databus(TraceContext* trace)
     : trace_(*trace), unmapped_(trace), entries_(std::make_unique<DatabusEntry[]>(kSize)) {
     slots_.fill(&unmappedSlot_);
+    trace_.attachBus(&watched_);
+}
+
+Databus::~Databus() {
+    trace_.detachBus(&watched_);
 }
 
 void Databus::Unmapped::write(uint32_t address, uint8_t value) {
@@ -31,7 +36,7 @@ NativeMemory* Databus::getWriteMemory(uint16_t address) const {
 }
 
 uint8_t Databus::readThrough(uint16_t address) {
-    return trace_.watchesBus() ? readWatched(address) : slots_[address]->read->read(address);
+    return watched_ ? readWatched(address) : slots_[address]->read->read(address);
 }
 
 uint8_t Databus::readWatched(uint16_t address) {

@@ -52,6 +52,7 @@ public:
     static constexpr int kSize = 0x10000;
 
     explicit Databus(TraceContext* trace);
+    ~Databus();
 
     /// Both ends are included. The slot stays the caller's; null leaves the range unmapped.
     void map(uint16_t first, uint16_t last, MemorySlot* slot);
@@ -63,13 +64,13 @@ public:
 
     uint8_t read(uint16_t address) {
         const uintptr_t base = slots_[address]->read.plainReadBase();
-        if (base && !trace_.watchesBus()) return *reinterpret_cast<const uint8_t*>(base + address);
+        if (base && !watched_) return *reinterpret_cast<const uint8_t*>(base + address);
         return readThrough(address);
     }
 
     void write(uint16_t address, uint8_t value) {
         const MemorySlot* slot = slots_[address];
-        if (trace_.watchesBus()) [[unlikely]] {
+        if (watched_) [[unlikely]] {
             return writeWatched(address, value);
         }
         slot->write->store(address, value);
@@ -90,7 +91,7 @@ public:
     }
     /// The same as the read memory's plainReadBase(), or 0 where plainCell() is null.
     uintptr_t plainReadBase(uint16_t address) const {
-        if (trace_.watchesBus()) return 0;
+        if (watched_) return 0;
         return slots_[address]->read.plainReadBase();
     }
 
@@ -116,6 +117,9 @@ private:
     void writeWatched(uint16_t address, uint8_t value);
 
     TraceContext& trace_;
+    /// The trace context's watchesBus(), which the context keeps here for the bus's life, so that an access tests it
+    /// without a load of where the context is.
+    bool watched_ = false;
     Unmapped unmapped_;
     MemorySlot unmappedSlot_{&unmapped_, &unmapped_};
     /// Apart from the entries, so that finding an address's slot takes one load; and inside the bus, so that it

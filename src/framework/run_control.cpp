@@ -99,8 +99,18 @@ const char* RunControl::getText(const Texts& texts, int address) {
 void RunControl::updateWatches() {
     watchesOperations_ = executionBreakpoints_ > 0 || log_.isOn(Module::Cpu, TraceLevel::Verbose);
     watchesBus_ = memoryBreakpoints_ > 0 || log_.isOn(Module::Memory, TraceLevel::Debug);
+    for (bool* copy : busCopies_) *copy = watchesBus_;
     // The processor traces each instruction from Info on; Verbose and Debug include it.
     setBoundaryWatch(kTraceWatch, executionBreakpoints_ > 0 || log_.isOn(Module::Cpu, TraceLevel::Info));
+}
+
+void RunControl::attachBus(bool* watched) {
+    busCopies_.push_back(watched);
+    *watched = watchesBus_;
+}
+
+void RunControl::detachBus(bool* watched) {
+    std::erase(busCopies_, watched);
 }
 
 void RunControl::setTablesOpen(bool open) {

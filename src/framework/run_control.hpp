@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "framework/scoped_value.hpp"
 #include "framework/trace_log.hpp"
@@ -60,6 +61,9 @@ public:
 
     /// Whether a bus access could be traced or trip a breakpoint. Nearly always false, and then the only test.
     bool watchesBus() const { return watchesBus_; }
+    /// Keeps `*watched` equal to watchesBus() until it is detached, for a bus that tests its own copy.
+    void attachBus(bool* watched);
+    void detachBus(bool* watched);
     /// Whether an instruction boundary could be traced or stop: for an execution breakpoint, a pause, the screen
     /// trace, or the processor's lines from Info down. Nearly always false, and then the only test. Whatever changes
     /// one of these keeps it.
@@ -102,6 +106,7 @@ private:
     bool peeking_ = false;
     bool watchesOperations_ = false;
     bool watchesBus_ = false;
+    std::vector<bool*> busCopies_;
     std::atomic<uint8_t> boundaryWatches_ = 0;
 
     bool stopped_ = false;   // the processor is inside waitForStep

@@ -1,6 +1,7 @@
 #include "vic/delay_line.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/string.hpp"
 
@@ -8,9 +9,13 @@ namespace zelk::vic {
 
 DelayLine::Ring DelayLine::ring() const {
     const int end = std::max(input_, kEntries);
-    const auto lastTurn = pixels_.begin() + (end - kEntries);
+    // Position p holds entry p % 28, so the last turn read twice over holds every entry in a row of 28 from where
+    // its own entry 0 stands: copies of a fixed length, which need no loop.
+    std::array<uint8_t, 2 * kEntries> twice;
+    std::memcpy(twice.data(), &pixels_[end - kEntries], kEntries);
+    std::memcpy(twice.data() + kEntries, twice.data(), kEntries);
     Ring entries;
-    std::rotate_copy(lastTurn, lastTurn + (kEntries - end % kEntries), lastTurn + kEntries, entries.begin());
+    std::memcpy(entries.data(), twice.data() + (kEntries - end % kEntries), kEntries);
     return entries;
 }
 

@@ -98,6 +98,18 @@ TEST_F(Bus, BreakpointsPauseAfterTheAccessButNotForAPeek) {
     EXPECT_EQ(ram.cell(0x0400), 0x41);
 }
 
+TEST_F(Bus, ABusMadeWhileWatchedIsWatchedAndLeavesNothingBehind) {
+    trace.setBreakpoint(Breakpoint::Read, 0x0400, true);
+    {
+        Databus late{&trace};
+        late.map(0x0400, 0x0400, &ramSlot);
+        late.read(0x0400);
+        EXPECT_STREQ(trace.getPauseReason(), "MemoryRead");
+    }
+    trace.setBreakpoint(Breakpoint::Read, 0x0400, false);
+    EXPECT_EQ(bus.read(0x0400), 0);
+}
+
 TEST_F(Bus, AccessesAreTracedWithTheirComments) {
     trace.setLevel(Module::Memory, TraceLevel::Debug);
     bus.getEntry(0xA000)->setComment("Start");
