@@ -518,8 +518,9 @@ TEST_F(Crowded, MakingRoomIsWarnedOfOnceASecondWithACount) {
     for (const auto& client : std::span(silent).first(36)) EXPECT_EQ(client->awaitClose(), 0);
 }
 
-/// The sockets of this machine on a loopback port that are in TIME_WAIT, on either end.
-int timeWaitingOn(int port) {
+/// The sockets of this machine in TIME_WAIT, on either end, of the connections between a loopback port and any of
+/// the clients' ports. Other tests may leave connections of their own on the same port numbers.
+int timeWaitingBetween(int port, const std::set<int>& clientPorts) {
     std::istringstream table(readText("/proc/net/tcp"));
     std::string line;
     std::getline(table, line);
@@ -531,7 +532,10 @@ int timeWaitingOn(int port) {
         const auto portOf = [](const std::string& address) {
             return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
         };
-        count += state == "06" && (portOf(local) == port || portOf(remote) == port);
+        const int near = portOf(local);
+        const int far = portOf(remote);
+        count += state == "06" &&
+                 ((near == port && clientPorts.contains(far)) || (far == port && clientPorts.contains(near)));
     }
     return count;
 }
@@ -546,9 +550,11 @@ TEST_F(Remote, AClientThatTheServerClosesAndThatResetsLeavesNoSocketBehind) {
     const size_t files = openFiles();
 
     const Bytes read = RemoteClient::framed("RM", {0, 0xD0, 0x12});
+    std::set<int> clientPorts;
     for (const Bytes& stream : {read, Bytes{read.begin(), read.end() - 1}, Bytes{0x80, 0, 0, 0}}) {
         for (int i = 0; i < 10; ++i) {
             const auto client = join();
+            clientPorts.insert(client->localPort());
             client->sendRaw(RemoteClient::endedByTheServer(stream));
             if (stream == read) {
                 EXPECT_FALSE(client->await({2, 0, 0xD0}).empty());
@@ -557,14 +563,14 @@ TEST_F(Remote, AClientThatTheServerClosesAndThatResetsLeavesNoSocketBehind) {
             client->reset();
         }
     }
-    EXPECT_EQ(timeWaitingOn(port), 0);
+    EXPECT_EQ(timeWaitingBetween(port, clientPorts), 0);
     // Each connection of the server is freed soon after its thread has ended.
     EXPECT_TRUE(eventually([&] { return openFiles() <= files; })) << openFiles() << " files, not " << files;
 
     const auto client = join();  // one that ends its stream first, as most clients do, stays in TIME_WAIT
     client->endSending();
     client->awaitClose();
-    EXPECT_EQ(timeWaitingOn(port), 1);
+    EXPECT_EQ(timeWaitingBetween(port, {client->localPort()}), 1);
 }
 
 TEST_F(Remote, AClientThatStopsReadingIsClosed) {
