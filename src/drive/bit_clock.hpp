@@ -56,6 +56,15 @@ public:
         previous_ = counter_ - 1;
     }
 
+    /// At a rise: the cells read since the last flux change, or since UF4 wrapped, which is 0 to 3.
+    int quietCells() const { return counter_ / kCountsPerCell; }
+    /// leapToNextRise() over rises in which UF4 does not wrap, `quietAfter` of them since the last flux change.
+    void leapToRiseAfter(bool anyFlux, int quietAfter) {
+        overflow_ = overflow_ && !anyFlux;
+        counter_ = kQb + kCountsPerCell * quietAfter;
+        previous_ = counter_ - 1;
+    }
+
     void describeState(StateArchive& state) {
         state.child("DensityTimer", [this](StateArchive& timer) {
             timer.field("Counter", timer_, {0, kTimerEnd - 1});

@@ -81,6 +81,21 @@ public:
         int cellTicks_ = 0;
     };
 
+    /// Whether the head is on the track and the cells of its byte and the next two are all `cellTicks` wide. If so,
+    /// `bits` holds the bits that follow the one under the head, at least 16 of them, the first one highest.
+    bool followingBits(const HeadPosition& head, int cellTicks, uint32_t& bits) const {
+        const size_t trackSize = size();
+        if (head.byte >= trackSize || trackSize < 3) return false;
+        const size_t first = head.byte;
+        const size_t second = first + 1 == trackSize ? 0 : first + 1;
+        const size_t third = second + 1 == trackSize ? 0 : second + 1;
+        const auto regular = [&](size_t byte) { return kSpeedZones[zones_[byte] & kZoneMask].cellTicks == cellTicks; };
+        if (!regular(first) || !regular(second) || !regular(third)) return false;
+        const uint32_t window = uint32_t{data_[first]} << 24 | uint32_t{data_[second]} << 16 | data_[third] << 8;
+        bits = window << (head.bit + 1);
+        return true;
+    }
+
     /// Replaces the bit under the head, and moves on.
     void writeBit(HeadPosition& head, bool bit, uint8_t zone);
 

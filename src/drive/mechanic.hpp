@@ -101,6 +101,7 @@ private:
     void runTicks();
     void endByteReadyInLeap();
     void planLeap();
+    bool planRegularLeap(int halfCell, int most);
     void leap();
     void settle();
     void step();
@@ -128,7 +129,8 @@ private:
         int bits = 0;
         uint32_t values = 0;  // the bits, the first one highest
         int countBeforeLast = 0;
-        std::array<int, kMaxBits> rises{};  // the ticks to the rise of each bit
+        std::array<int, kMaxBits> rises{};  // the ticks to the rise of each bit, unless the cells are regular
+        int regularPhase = 0;               // the ticks to the first cell, when the cells are regular; else 0
         HeadPosition head;
         BitClock bitClock;
     };

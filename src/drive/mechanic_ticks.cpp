@@ -1,6 +1,7 @@
 // The read and write electronics, at 16 MHz.
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "drive/mechanic.hpp"
@@ -76,6 +77,8 @@ inline void DiscDriveMechanic1541G::planLeap() {
     // Out of SYNC the count goes up by one a bit, and the leap ends with the bit that fills a byte. In SYNC it stays 0.
     const int countBefore = bitCount_ & (kBitsPerByte - 1);
     const int most = syncBefore ? Leap::kMaxBits : kBitsPerByte - countBefore;
+    if (planRegularLeap(halfCell, most)) return;
+
     DiscTrack::CellReader reader(disc, head_);
     HeadPosition& head = reader.head;
     BitClock bitClock = bitClock_;
@@ -113,9 +116,80 @@ inline void DiscDriveMechanic1541G::planLeap() {
     static_assert(Leap::kMaxBits < 32);
     leap_.values = ud2 & ((1u << bits) - 1);
     leap_.countBeforeLast = countBeforeLast;
+    leap_.regularPhase = 0;
     leap_.head = head;
     leap_.bitClock = bitClock;
     dueTicks_ = due > 0 ? due : ticks;
+}
+
+/// The common case of planLeap(), worked out for all bits at once. Where the cells are one tick wider than the
+/// clock's own (their zone is the density), and the next cell begins more than half a cell after a rise but soon
+/// enough that the leap's bits cannot push it beyond the next, the head reads just one cell between two rises: a flux
+/// change puts the next rise half a cell after it, and the next cell half a cell and a tick after that; a cell
+/// without one leaves the rise a clock's cell on and the next cell a tick later. Each bit is then its cell, unless
+/// UF4 wraps after four cells without a flux change, where this gives up and the bits are looked at one by one.
+/// It plans the very leap that planLeap() would, so what must bring the mechanism up to date stays as it is.
+bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
+    const int cellTicks = 2 * halfCell;
+    const int phase = head_.bitTime + 1;  // to the next cell
+    if (phase <= halfCell || phase + Leap::kMaxBits > cellTicks + 1) return false;
+    uint32_t cells = 0;
+    if (!track().followingBits(head_, cellTicks, cells)) return false;
+
+    // The leap ends with the bit that changes SYNC: in SYNC the first 0, else the first that makes ten 1 bits.
+    int bits = most;
+    if (readingSync_) {
+        bits = std::min(bits, std::countl_one(cells) + 1);
+    } else {
+        static_assert(Leap::kMaxBits == 16);
+        const uint32_t seen = ud2_ << 16 | cells >> 16;  // the bit of the leap's i-th cell at 15 - i
+        const uint32_t two = seen & seen >> 1;
+        const uint32_t eight = two & two >> 2 & two >> 4 & two >> 6;
+        if (const uint32_t syncs = eight & two >> 8 & 0xFFFF)
+            bits = std::min(bits, 17 - static_cast<int>(std::bit_width(syncs)));
+    }
+    // Cells without a flux change, with those before the leap above them: four in a row make UF4 wrap.
+    const int quiet = bitClock_.quietCells();
+    const uint64_t still = uint64_t{(1u << quiet) - 1} << 32 | ~cells;
+    const uint64_t four = still & still >> 1 & still >> 2 & still >> 3;
+    if (four & ((uint64_t{1} << bits) - 1) << (32 - bits)) return false;
+
+    const uint32_t values = cells >> (32 - bits);
+    // The rise after the last flux change is half a cell after it; the bits after it each take a clock's cell.
+    int ticks = cellTicks * bits;
+    int quietAfter = quiet + bits;
+    int phaseAfter = phase + bits;
+    if (values != 0) {
+        const int last = bits - 1 - std::countr_zero(values);
+        ticks = phase + halfCell + cellTicks * (bits - 1) + last;
+        quietAfter = bits - 1 - last;
+        phaseAfter = halfCell + 1 + quietAfter;
+    }
+    // Byte ready ends where QB falls, half a cell after a rise: the first of the leap when that bit filled the byte.
+    // No flux change comes as early as that here, so none hides the edge.
+    int due = ticks;
+    if (byteReady_) {
+        const bool skipFirst = bitCount_ == kBitsPerByte;
+        const int firstRise = values >> (bits - 1) ? phase + halfCell : cellTicks;
+        if (bits > skipFirst) due = (skipFirst ? firstRise : 0) + halfCell;
+    }
+
+    HeadPosition& head = leap_.head;
+    head = head_;
+    head.bit += bits;
+    head.byte += head.bit / kBitsPerByte;
+    head.bit %= kBitsPerByte;
+    if (head.byte >= track().size()) head.byte -= track().size();
+    head.bitTime = phaseAfter - 1;
+    leap_.bitClock = bitClock_;
+    leap_.bitClock.leapToRiseAfter(values != 0, quietAfter);
+    leap_.ticks = ticks;
+    leap_.bits = bits;
+    leap_.values = values;
+    leap_.countBeforeLast = bits == 1 ? bitCount_ : readingSync_ ? 0 : (bitCount_ & (kBitsPerByte - 1)) + bits - 1;
+    leap_.regularPhase = phase;
+    dueTicks_ = due;
+    return true;
 }
 
 inline void DiscDriveMechanic1541G::leap() {
@@ -136,7 +210,17 @@ inline void DiscDriveMechanic1541G::leap() {
 uint8_t DiscDriveMechanic1541G::lastReadByteInLeap() const {
     const int owed = owedTicks_ + (isTurning() ? kTicksPerCycle * (plannedCycles_ - quietCycles_) : 0);
     int passed = 0;
-    while (passed < leap_.bits - 1 && leap_.rises[passed] <= owed) ++passed;
+    if (const int halfCell = leap_.bitClock.halfCellTicks(); leap_.regularPhase > 0) {
+        // As planRegularLeap() worked them out.
+        for (int rise = 0, phase = leap_.regularPhase; passed < leap_.bits - 1; ++passed) {
+            const bool flux = leap_.values >> (leap_.bits - 1 - passed) & 1;
+            rise += flux ? phase + halfCell : 2 * halfCell;
+            if (rise > owed) break;
+            phase = flux ? halfCell + 1 : phase + 1;
+        }
+    } else {
+        while (passed < leap_.bits - 1 && leap_.rises[passed] <= owed) ++passed;
+    }
     if (passed == 0) return lastReadByte_;
     return static_cast<uint8_t>(ud2_ << passed | leap_.values >> (leap_.bits - passed));
 }
