@@ -14,6 +14,8 @@ class BitClock {
 public:
     /// It takes effect when the timer is next reloaded.
     void setDensity(uint8_t density) { timerStart_ = density; }
+    /// The one that the timer was last reloaded with, or will be.
+    uint8_t density() const { return static_cast<uint8_t>(timerStart_); }
 
     /// Gives whether UF4 counted.
     bool tick() {

@@ -133,8 +133,10 @@ bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
     const int cellTicks = 2 * halfCell;
     const int phase = head_.bitTime + 1;  // to the next cell
     if (phase <= halfCell || phase + Leap::kMaxBits > cellTicks + 1) return false;
+    static_assert(kSpeedZones[0].cellTicks == 64 && kSpeedZones[1].cellTicks == 60 && kSpeedZones[2].cellTicks == 56 &&
+                  kSpeedZones[3].cellTicks == 52);  // 4 * (16 - zone), as the density's
     uint32_t cells = 0;
-    if (!track().followingBits(head_, cellTicks, cells)) return false;
+    if (!track().followingBits(head_, bitClock_.density(), cells)) return false;
 
     // The leap ends with the bit that changes SYNC: in SYNC the first 0, else the first that makes ten 1 bits.
     int bits = most;

@@ -173,6 +173,30 @@ TEST_F(Mechanic, RefusesAStateThatWouldLeaveItsTables) {
     }
 }
 
+TEST_F(Mechanic, ALoadedStateReadsOnAsTheSavedOne) {
+    // Zone 0 at density 0, with a stretch of wider cells: only the zones of the bytes tell where it lies.
+    GcrDisc disc;
+    disc.tracks[0].resize(200);
+    for (int i = 0; i < 200; ++i) disc.tracks[0].setByte(i, 0x55, i >= 60 && i < 90 ? 3 : 0);
+    spin({});
+    mechanic.insert(g64::write(disc));
+    mechanic.setDensity(0);
+    for (int i = 0; i < 50; ++i) readByte();
+    ConfigurationMap state;
+    mechanic.saveState(&state);
+
+    PinRecorder loadedPins;
+    DiscDriveMechanic1541G loaded{8, &loadedPins, &trace};
+    loaded.insert(imageOf({Bytes(200)}, 0));
+    loaded.loadState(&state);
+    loadedPins.take();
+    for (int cycle = 0; cycle < 2000; ++cycle) {
+        mechanic.clock();
+        loaded.clock();
+        ASSERT_EQ(loadedPins.take(), pins.take()) << "cycle " << cycle;
+    }
+}
+
 /// The electronics with every tick stepped, and nothing shared with the real ones.
 struct PlainElectronics {
     struct Track {
