@@ -59,7 +59,7 @@ public:
     }
 
     /// At a rise: the cells read since the last flux change, or since UF4 wrapped, which is 0 to 3.
-    int quietCells() const { return counter_ / kCountsPerCell; }
+    int quietCells() const { return static_cast<unsigned>(counter_) / kCountsPerCell; }
     /// leapToNextRise() over rises in which UF4 does not wrap, `quietAfter` of them since the last flux change.
     void leapToRiseAfter(bool anyFlux, int quietAfter) {
         overflow_ = overflow_ && !anyFlux;

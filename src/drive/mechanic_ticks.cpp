@@ -108,14 +108,11 @@ inline void DiscDriveMechanic1541G::planLeap() {
         ud2 = ud2 << 1 | bitClock.inFirstCell();
         if (((ud2 & kSyncBits) == kSyncBits) != syncBefore || bits == most) break;
     }
-    // What shiftBitIn made of all bits but the last.
-    const int countBeforeLast = bits == 1 ? bitCount_ : syncBefore ? 0 : countBefore + bits - 1;
     leap_.ticks = ticks;
     leap_.bits = bits;
     // The bits of the leap are the last that went into the shift register, which holds them all.
     static_assert(Leap::kMaxBits < 32);
     leap_.values = ud2 & ((1u << bits) - 1);
-    leap_.countBeforeLast = countBeforeLast;
     leap_.regularPhase = 0;
     leap_.head = head;
     leap_.bitClock = bitClock;
@@ -152,9 +149,8 @@ bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
     }
     // Cells without a flux change, with those before the leap above them: four in a row make UF4 wrap.
     const int quiet = bitClock_.quietCells();
-    const uint64_t still = uint64_t{(1u << quiet) - 1} << 32 | ~cells;
-    const uint64_t four = still & still >> 1 & still >> 2 & still >> 3;
-    if (four & ((uint64_t{1} << bits) - 1) << (32 - bits)) return false;
+    const uint32_t still = ~(cells >> quiet);  // the leap's i-th cell at 31 - quiet - i
+    if ((still & still >> 1 & still >> 2 & still >> 3) >> (32 - quiet - bits) != 0) return false;
 
     const uint32_t values = cells >> (32 - bits);
     // The rise after the last flux change is half a cell after it; the bits after it each take a clock's cell.
@@ -178,9 +174,9 @@ bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
 
     HeadPosition& head = leap_.head;
     head = head_;
-    head.bit += bits;
-    head.byte += head.bit / kBitsPerByte;
-    head.bit %= kBitsPerByte;
+    const auto passed = static_cast<unsigned>(head_.bit + bits);
+    head.byte += passed / kBitsPerByte;
+    head.bit = static_cast<int>(passed % kBitsPerByte);
     if (head.byte >= track().size()) head.byte -= track().size();
     head.bitTime = phaseAfter - 1;
     leap_.bitClock = bitClock_;
@@ -188,7 +184,6 @@ bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
     leap_.ticks = ticks;
     leap_.bits = bits;
     leap_.values = values;
-    leap_.countBeforeLast = bits == 1 ? bitCount_ : readingSync_ ? 0 : (bitCount_ & (kBitsPerByte - 1)) + bits - 1;
     leap_.regularPhase = phase;
     dueTicks_ = due;
     return true;
@@ -201,7 +196,8 @@ inline void DiscDriveMechanic1541G::leap() {
     bitClock_ = leap_.bitClock;
     if (const int passed = leap_.bits - 1; passed > 0) {
         ud2_ = ud2_ << passed | leap_.values >> 1;
-        bitCount_ = leap_.countBeforeLast;
+        // What shiftBitIn made of all bits but the last: SYNC stayed as it was.
+        bitCount_ = readingSync_ ? 0 : (bitCount_ & (kBitsPerByte - 1)) + passed;
         lastReadByte_ = static_cast<uint8_t>(ud2_);
     }
     ud2Input_ = leap_.values & 1;
