@@ -128,12 +128,13 @@ inline void DiscDriveMechanic1541G::planLeap() {
 /// It plans the very leap that planLeap() would, so what must bring the mechanism up to date stays as it is.
 bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
     const int cellTicks = 2 * halfCell;
-    const int phase = head_.bitTime + 1;  // to the next cell
-    if (phase <= halfCell || phase + Leap::kMaxBits > cellTicks + 1) return false;
+    const int phase = head_.bitTime + 1;  // to the next cell, from halfCell + 1 to cellTicks + 1 - Leap::kMaxBits
+    if (static_cast<unsigned>(phase - halfCell - 1) > static_cast<unsigned>(halfCell - Leap::kMaxBits)) return false;
     static_assert(kSpeedZones[0].cellTicks == 64 && kSpeedZones[1].cellTicks == 60 && kSpeedZones[2].cellTicks == 56 &&
                   kSpeedZones[3].cellTicks == 52);  // 4 * (16 - zone), as the density's
+    const DiscTrack& disc = track();
     uint32_t cells = 0;
-    if (!track().followingBits(head_, bitClock_.density(), cells)) return false;
+    if (!disc.followingBits(head_, bitClock_.density(), cells)) return false;
 
     // The leap ends with the bit that changes SYNC: in SYNC the first 0, else the first that makes ten 1 bits.
     int bits = most;
@@ -177,7 +178,7 @@ bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
     const auto passed = static_cast<unsigned>(head_.bit + bits);
     head.byte += passed / kBitsPerByte;
     head.bit = static_cast<int>(passed % kBitsPerByte);
-    if (head.byte >= track().size()) head.byte -= track().size();
+    if (head.byte >= disc.size()) head.byte -= disc.size();
     head.bitTime = phaseAfter - 1;
     leap_.bitClock = bitClock_;
     leap_.bitClock.leapToRiseAfter(values != 0, quietAfter);
