@@ -144,8 +144,8 @@ bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
         static_assert(Leap::kMaxBits == 16);
         const uint32_t seen = ud2_ << 16 | cells >> 16;  // the bit of the leap's i-th cell at 15 - i
         const uint32_t two = seen & seen >> 1;
-        const uint32_t eight = two & two >> 2 & two >> 4 & two >> 6;
-        if (const uint32_t syncs = eight & two >> 8 & 0xFFFF)
+        const uint32_t four = two & two >> 2;
+        if (const uint32_t syncs = four & four >> 4 & two >> 8 & 0xFFFF)
             bits = std::min(bits, 17 - static_cast<int>(std::bit_width(syncs)));
     }
     // Cells without a flux change, with those before the leap above them: four in a row make UF4 wrap.
