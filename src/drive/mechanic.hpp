@@ -102,6 +102,7 @@ private:
     void endByteReadyInLeap();
     void planLeap();
     bool planRegularLeap(int halfCell, int most);
+    void planLeapCellByCell(int halfCell, int most);
     void leap();
     void settle();
     void step();

@@ -71,15 +71,16 @@ inline void DiscDriveMechanic1541G::endByteReadyInLeap() {
 inline void DiscDriveMechanic1541G::planLeap() {
     if (headMode_ != HeadMode::Read || !bitClock_.isAtRise() || trace().isOn(Module::Global, TraceLevel::Debug)) return;
 
-    const DiscTrack& disc = track();
     const int halfCell = bitClock_.halfCellTicks();
-    const bool syncBefore = readingSync_;
     // Out of SYNC the count goes up by one a bit, and the leap ends with the bit that fills a byte. In SYNC it stays 0.
-    const int countBefore = bitCount_ & (kBitsPerByte - 1);
-    const int most = syncBefore ? Leap::kMaxBits : kBitsPerByte - countBefore;
-    if (planRegularLeap(halfCell, most)) return;
+    const int most = readingSync_ ? Leap::kMaxBits : kBitsPerByte - (bitCount_ & (kBitsPerByte - 1));
+    if (!planRegularLeap(halfCell, most)) planLeapCellByCell(halfCell, most);
+}
 
-    DiscTrack::CellReader reader(disc, head_);
+/// Cell by cell, as the head comes to them.
+void DiscDriveMechanic1541G::planLeapCellByCell(int halfCell, int most) {
+    const bool syncBefore = readingSync_;
+    DiscTrack::CellReader reader(track(), head_);
     HeadPosition& head = reader.head;
     BitClock bitClock = bitClock_;
     uint32_t ud2 = ud2_;
@@ -126,7 +127,7 @@ inline void DiscDriveMechanic1541G::planLeap() {
 /// without one leaves the rise a clock's cell on and the next cell a tick later. Each bit is then its cell, unless
 /// UF4 wraps after four cells without a flux change, where this gives up and the bits are looked at one by one.
 /// It plans the very leap that planLeap() would, so what must bring the mechanism up to date stays as it is.
-bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
+inline bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
     const int cellTicks = 2 * halfCell;
     const int phase = head_.bitTime + 1;  // to the next cell, from halfCell + 1 to cellTicks + 1 - Leap::kMaxBits
     if (static_cast<unsigned>(phase - halfCell - 1) > static_cast<unsigned>(halfCell - Leap::kMaxBits)) return false;
