@@ -168,10 +168,10 @@ inline bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
     // Byte ready ends where QB falls, half a cell after a rise: the first of the leap when that bit filled the byte.
     // No flux change comes as early as that here, so none hides the edge.
     int due = ticks;
-    if (byteReady_) {
-        const bool skipFirst = bitCount_ == kBitsPerByte;
-        const int firstRise = values >> (bits - 1) ? phase + halfCell : cellTicks;
-        if (bits > skipFirst) due = (skipFirst ? firstRise : 0) + halfCell;
+    if (byteReady_ && bitCount_ != kBitsPerByte) {
+        due = halfCell;
+    } else if (byteReady_ && bits > 1) {
+        due = (values >> (bits - 1) ? phase + halfCell : cellTicks) + halfCell;
     }
 
     HeadPosition& head = leap_.head;
