@@ -90,10 +90,15 @@ public:
     /// the one under the head, at least 16 of them, the first one highest.
     bool followingBits(const HeadPosition& head, uint8_t zone, uint32_t& bits) const {
         const size_t trackSize = size();
-        if (head.byte >= trackSize || trackSize < 3 || !isAllInZone(zone)) return false;
         const size_t first = head.byte;
-        const size_t second = first + 1 == trackSize ? 0 : first + 1;
-        const size_t third = second + 1 == trackSize ? 0 : second + 1;
+        if (first >= trackSize || !isAllInZone(zone)) return false;
+        size_t second = first + 1;
+        size_t third = first + 2;
+        if (third >= trackSize) [[unlikely]] {
+            if (trackSize < 3) return false;
+            second = second == trackSize ? 0 : second;
+            third = second + 1 == trackSize ? 0 : second + 1;
+        }
         const uint32_t window = uint32_t{data_[first]} << 24 | uint32_t{data_[second]} << 16 | data_[third] << 8;
         bits = window << (head.bit + 1);
         return true;
