@@ -101,6 +101,7 @@ private:
     void runTicks();
     void endByteReadyInLeap();
     void planLeap();
+    void planLeapFromRise();
     bool planRegularLeap(int halfCell, int most);
     void planLeapCellByCell(int halfCell, int most);
     void leap();

@@ -49,8 +49,10 @@ void DiscDriveMechanic1541G::countQuietCycles() {
 void DiscDriveMechanic1541G::runTicks() {
     do {
         if (dueTicks_ == leap_.ticks) [[likely]] {
+            // Leaps are planned only in read mode, from a rise of QB to another, and any change of the head mode or
+            // the density gives them up.
             leap();
-            planLeap();
+            planLeapFromRise();
         } else if (leap_.ticks > 0) {
             endByteReadyInLeap();
         } else {
@@ -69,7 +71,12 @@ inline void DiscDriveMechanic1541G::endByteReadyInLeap() {
 /// Looks ahead from one rise of QB to the next, and on as long as the bits change nothing but the shift register.
 /// The one signal that can fall between two rises is the end of byte ready, where the leap makes a stop.
 inline void DiscDriveMechanic1541G::planLeap() {
-    if (headMode_ != HeadMode::Read || !bitClock_.isAtRise() || trace().isOn(Module::Global, TraceLevel::Debug)) return;
+    if (headMode_ == HeadMode::Read && bitClock_.isAtRise()) planLeapFromRise();
+}
+
+/// planLeap() where QB has just risen in read mode, as it has where a leap ends.
+inline void DiscDriveMechanic1541G::planLeapFromRise() {
+    if (trace().isOn(Module::Global, TraceLevel::Debug)) return;
 
     const int halfCell = bitClock_.halfCellTicks();
     // Out of SYNC the count goes up by one a bit, and the leap ends with the bit that fills a byte. In SYNC it stays 0.
