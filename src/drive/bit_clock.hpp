@@ -14,6 +14,8 @@ class BitClock {
 public:
     /// It takes effect when the timer is next reloaded.
     void setDensity(uint8_t density) { timerStart_ = density; }
+    /// The one that the timer was last reloaded with, or will be.
+    uint8_t density() const { return static_cast<uint8_t>(timerStart_); }
 
     /// Gives whether UF4 counted.
     bool tick() {
@@ -53,6 +55,15 @@ public:
         const int counted = flux ? kQb : counter_ + kCountsPerCell;
         overflow_ = (overflow_ && !flux) || counted > kCounterMask;
         counter_ = counted & kCounterMask;
+        previous_ = counter_ - 1;
+    }
+
+    /// At a rise: the cells read since the last flux change, or since UF4 wrapped, which is 0 to 3.
+    int quietCells() const { return static_cast<unsigned>(counter_) / kCountsPerCell; }
+    /// leapToNextRise() over rises in which UF4 does not wrap, `quietAfter` of them since the last flux change.
+    void leapToRiseAfter(bool anyFlux, int quietAfter) {
+        overflow_ = overflow_ && !anyFlux;
+        counter_ = kQb + kCountsPerCell * quietAfter;
         previous_ = counter_ - 1;
     }
 

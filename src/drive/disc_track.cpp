@@ -10,6 +10,7 @@ std::string DiscTrack::nameOf(int halfTrack) {
 
 void DiscTrack::resize(size_t size) {
     data_ = zones_ = written_ = std::vector<uint8_t>(size);
+    zoneCounts_ = {size};
 }
 
 void DiscTrack::writeBit(HeadPosition& head, bool bit, uint8_t zone) {
@@ -26,6 +27,10 @@ void DiscTrack::describeState(StateArchive& state) {
     if (state.field("TrackSize", trackSize, {0, kMaxSize}) && state.isLoading()) resize(trackSize);
     state.bytes("Data", data_);
     state.bytes("Density", zones_);
+    if (state.isLoading()) {
+        zoneCounts_ = {};
+        for (const uint8_t zone : zones_) ++zoneCounts_[zone & kZoneMask];
+    }
     state.bytes("Dirty", written_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,8 +35,12 @@ public:
     uint8_t zoneAt(size_t byte) const { return byte < size() ? zones_[byte] & kZoneMask : 0; }
     void setByte(size_t byte, uint8_t value, uint8_t zone) {
         data_[byte] = value;
+        --zoneCounts_[zones_[byte] & kZoneMask];
+        ++zoneCounts_[zone & kZoneMask];
         zones_[byte] = zone;
     }
+    /// Whether every byte is in `zone`.
+    bool isAllInZone(uint8_t zone) const { return zoneCounts_[zone & kZoneMask] == size(); }
 
     /// One tick of reading. It gives true when a cell begins that holds a flux change.
     bool readBit(HeadPosition& head) const {
@@ -81,6 +86,24 @@ public:
         int cellTicks_ = 0;
     };
 
+    /// Whether the head is on a track of three bytes or more, all in `zone`. If so, `bits` holds the bits that follow
+    /// the one under the head, at least 16 of them, the first one highest.
+    bool followingBits(const HeadPosition& head, uint8_t zone, uint32_t& bits) const {
+        const size_t trackSize = size();
+        const size_t first = head.byte;
+        if (first >= trackSize || !isAllInZone(zone)) return false;
+        size_t second = first + 1;
+        size_t third = first + 2;
+        if (third >= trackSize) [[unlikely]] {
+            if (trackSize < 3) return false;
+            second = second == trackSize ? 0 : second;
+            third = second + 1 == trackSize ? 0 : second + 1;
+        }
+        const uint32_t window = uint32_t{data_[first]} << 24 | uint32_t{data_[second]} << 16 | data_[third] << 8;
+        bits = window << (head.bit + 1);
+        return true;
+    }
+
     /// Replaces the bit under the head, and moves on.
     void writeBit(HeadPosition& head, bool bit, uint8_t zone);
 
@@ -98,7 +121,8 @@ private:
 
     std::vector<uint8_t> data_;
     std::vector<uint8_t> zones_;
-    std::vector<uint8_t> written_;  // a bit for each bit of the data
+    std::vector<uint8_t> written_;                    // a bit for each bit of the data
+    std::array<size_t, kZoneMask + 1> zoneCounts_{};  // of the bytes in each zone
 };
 
 }  // namespace zelk

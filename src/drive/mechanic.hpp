@@ -101,6 +101,9 @@ private:
     void runTicks();
     void endByteReadyInLeap();
     void planLeap();
+    void planLeapFromRise();
+    bool planRegularLeap(int halfCell, int most);
+    void planLeapCellByCell(int halfCell, int most);
     void leap();
     void settle();
     void step();
@@ -126,9 +129,9 @@ private:
         static constexpr int kMaxBits = 16;
         int ticks = 0;  // to the rise of the last bit; 0 when none is planned
         int bits = 0;
-        uint32_t values = 0;  // the bits, the first one highest
-        int countBeforeLast = 0;
-        std::array<int, kMaxBits> rises{};  // the ticks to the rise of each bit
+        uint32_t values = 0;                // the bits, the first one highest
+        std::array<int, kMaxBits> rises{};  // the ticks to the rise of each bit, unless the cells are regular
+        int regularPhase = 0;               // the ticks to the first cell, when the cells are regular; else 0
         HeadPosition head;
         BitClock bitClock;
     };

@@ -1,6 +1,7 @@
 // The read and write electronics, at 16 MHz.
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "drive/mechanic.hpp"
@@ -48,8 +49,10 @@ void DiscDriveMechanic1541G::countQuietCycles() {
 void DiscDriveMechanic1541G::runTicks() {
     do {
         if (dueTicks_ == leap_.ticks) [[likely]] {
+            // Leaps are planned only in read mode, from a rise of QB to another, and any change of the head mode or
+            // the density gives them up.
             leap();
-            planLeap();
+            planLeapFromRise();
         } else if (leap_.ticks > 0) {
             endByteReadyInLeap();
         } else {
@@ -68,15 +71,23 @@ inline void DiscDriveMechanic1541G::endByteReadyInLeap() {
 /// Looks ahead from one rise of QB to the next, and on as long as the bits change nothing but the shift register.
 /// The one signal that can fall between two rises is the end of byte ready, where the leap makes a stop.
 inline void DiscDriveMechanic1541G::planLeap() {
-    if (headMode_ != HeadMode::Read || !bitClock_.isAtRise() || trace().isOn(Module::Global, TraceLevel::Debug)) return;
+    if (headMode_ == HeadMode::Read && bitClock_.isAtRise()) planLeapFromRise();
+}
 
-    const DiscTrack& disc = track();
+/// planLeap() where QB has just risen in read mode, as it has where a leap ends.
+inline void DiscDriveMechanic1541G::planLeapFromRise() {
+    if (trace().isOn(Module::Global, TraceLevel::Debug)) return;
+
     const int halfCell = bitClock_.halfCellTicks();
-    const bool syncBefore = readingSync_;
     // Out of SYNC the count goes up by one a bit, and the leap ends with the bit that fills a byte. In SYNC it stays 0.
-    const int countBefore = bitCount_ & (kBitsPerByte - 1);
-    const int most = syncBefore ? Leap::kMaxBits : kBitsPerByte - countBefore;
-    DiscTrack::CellReader reader(disc, head_);
+    const int most = readingSync_ ? Leap::kMaxBits : kBitsPerByte - (bitCount_ & (kBitsPerByte - 1));
+    if (!planRegularLeap(halfCell, most)) planLeapCellByCell(halfCell, most);
+}
+
+/// Cell by cell, as the head comes to them.
+void DiscDriveMechanic1541G::planLeapCellByCell(int halfCell, int most) {
+    const bool syncBefore = readingSync_;
+    DiscTrack::CellReader reader(track(), head_);
     HeadPosition& head = reader.head;
     BitClock bitClock = bitClock_;
     uint32_t ud2 = ud2_;
@@ -105,17 +116,86 @@ inline void DiscDriveMechanic1541G::planLeap() {
         ud2 = ud2 << 1 | bitClock.inFirstCell();
         if (((ud2 & kSyncBits) == kSyncBits) != syncBefore || bits == most) break;
     }
-    // What shiftBitIn made of all bits but the last.
-    const int countBeforeLast = bits == 1 ? bitCount_ : syncBefore ? 0 : countBefore + bits - 1;
     leap_.ticks = ticks;
     leap_.bits = bits;
     // The bits of the leap are the last that went into the shift register, which holds them all.
     static_assert(Leap::kMaxBits < 32);
     leap_.values = ud2 & ((1u << bits) - 1);
-    leap_.countBeforeLast = countBeforeLast;
+    leap_.regularPhase = 0;
     leap_.head = head;
     leap_.bitClock = bitClock;
     dueTicks_ = due > 0 ? due : ticks;
+}
+
+/// The common case of planLeap(), worked out for all bits at once. Where the cells are one tick wider than the
+/// clock's own (their zone is the density), and the next cell begins more than half a cell after a rise but soon
+/// enough that the leap's bits cannot push it beyond the next, the head reads just one cell between two rises: a flux
+/// change puts the next rise half a cell after it, and the next cell half a cell and a tick after that; a cell
+/// without one leaves the rise a clock's cell on and the next cell a tick later. Each bit is then its cell, unless
+/// UF4 wraps after four cells without a flux change, where this gives up and the bits are looked at one by one.
+/// It plans the very leap that planLeap() would, so what must bring the mechanism up to date stays as it is.
+inline bool DiscDriveMechanic1541G::planRegularLeap(int halfCell, int most) {
+    const int cellTicks = 2 * halfCell;
+    const int phase = head_.bitTime + 1;  // to the next cell, from halfCell + 1 to cellTicks + 1 - Leap::kMaxBits
+    if (static_cast<unsigned>(phase - halfCell - 1) > static_cast<unsigned>(halfCell - Leap::kMaxBits)) return false;
+    static_assert(kSpeedZones[0].cellTicks == 64 && kSpeedZones[1].cellTicks == 60 && kSpeedZones[2].cellTicks == 56 &&
+                  kSpeedZones[3].cellTicks == 52);  // 4 * (16 - zone), as the density's
+    const DiscTrack& disc = track();
+    uint32_t cells = 0;
+    if (!disc.followingBits(head_, bitClock_.density(), cells)) return false;
+
+    // The leap ends with the bit that changes SYNC: in SYNC the first 0, else the first that makes ten 1 bits.
+    int bits = most;
+    if (readingSync_) {
+        bits = std::min(bits, std::countl_one(cells) + 1);
+    } else {
+        static_assert(Leap::kMaxBits == 16);
+        const uint32_t seen = ud2_ << 16 | cells >> 16;  // the bit of the leap's i-th cell at 15 - i
+        const uint32_t two = seen & seen >> 1;
+        const uint32_t four = two & two >> 2;
+        if (const uint32_t syncs = four & four >> 4 & two >> 8 & 0xFFFF)
+            bits = std::min(bits, 17 - static_cast<int>(std::bit_width(syncs)));
+    }
+    // Cells without a flux change, with those before the leap above them: four in a row make UF4 wrap.
+    const int quiet = bitClock_.quietCells();
+    const uint32_t still = ~(cells >> quiet);  // the leap's i-th cell at 31 - quiet - i
+    if ((still & still >> 1 & still >> 2 & still >> 3) >> (32 - quiet - bits) != 0) return false;
+
+    const uint32_t values = cells >> (32 - bits);
+    // The rise after the last flux change is half a cell after it; the bits after it each take a clock's cell.
+    int ticks = cellTicks * bits;
+    int quietAfter = quiet + bits;
+    int phaseAfter = phase + bits;
+    if (values != 0) {
+        const int last = bits - 1 - std::countr_zero(values);
+        ticks = phase + halfCell + cellTicks * (bits - 1) + last;
+        quietAfter = bits - 1 - last;
+        phaseAfter = halfCell + 1 + quietAfter;
+    }
+    // Byte ready ends where QB falls, half a cell after a rise: the first of the leap when that bit filled the byte.
+    // No flux change comes as early as that here, so none hides the edge.
+    int due = ticks;
+    if (byteReady_ && bitCount_ != kBitsPerByte) {
+        due = halfCell;
+    } else if (byteReady_ && bits > 1) {
+        due = (values >> (bits - 1) ? phase + halfCell : cellTicks) + halfCell;
+    }
+
+    HeadPosition& head = leap_.head;
+    head = head_;
+    const auto passed = static_cast<unsigned>(head_.bit + bits);
+    head.byte += passed / kBitsPerByte;
+    head.bit = static_cast<int>(passed % kBitsPerByte);
+    if (head.byte >= disc.size()) head.byte -= disc.size();
+    head.bitTime = phaseAfter - 1;
+    leap_.bitClock = bitClock_;
+    leap_.bitClock.leapToRiseAfter(values != 0, quietAfter);
+    leap_.ticks = ticks;
+    leap_.bits = bits;
+    leap_.values = values;
+    leap_.regularPhase = phase;
+    dueTicks_ = due;
+    return true;
 }
 
 inline void DiscDriveMechanic1541G::leap() {
@@ -125,7 +205,8 @@ inline void DiscDriveMechanic1541G::leap() {
     bitClock_ = leap_.bitClock;
     if (const int passed = leap_.bits - 1; passed > 0) {
         ud2_ = ud2_ << passed | leap_.values >> 1;
-        bitCount_ = leap_.countBeforeLast;
+        // What shiftBitIn made of all bits but the last: SYNC stayed as it was.
+        bitCount_ = readingSync_ ? 0 : (bitCount_ & (kBitsPerByte - 1)) + passed;
         lastReadByte_ = static_cast<uint8_t>(ud2_);
     }
     ud2Input_ = leap_.values & 1;
@@ -136,7 +217,17 @@ inline void DiscDriveMechanic1541G::leap() {
 uint8_t DiscDriveMechanic1541G::lastReadByteInLeap() const {
     const int owed = owedTicks_ + (isTurning() ? kTicksPerCycle * (plannedCycles_ - quietCycles_) : 0);
     int passed = 0;
-    while (passed < leap_.bits - 1 && leap_.rises[passed] <= owed) ++passed;
+    if (const int halfCell = leap_.bitClock.halfCellTicks(); leap_.regularPhase > 0) {
+        // As planRegularLeap() worked them out.
+        for (int rise = 0, phase = leap_.regularPhase; passed < leap_.bits - 1; ++passed) {
+            const bool flux = leap_.values >> (leap_.bits - 1 - passed) & 1;
+            rise += flux ? phase + halfCell : 2 * halfCell;
+            if (rise > owed) break;
+            phase = flux ? halfCell + 1 : phase + 1;
+        }
+    } else {
+        while (passed < leap_.bits - 1 && leap_.rises[passed] <= owed) ++passed;
+    }
     if (passed == 0) return lastReadByte_;
     return static_cast<uint8_t>(ud2_ << passed | leap_.values >> (leap_.bits - passed));
 }

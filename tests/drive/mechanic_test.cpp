@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "drive/disc_images.hpp"
@@ -64,6 +65,11 @@ protected:
         return {data.begin(), data.end()};
     }
 
+    /// Runs the mechanism beside PlainElectronics through random changes, on tracks whose bytes `anyByte` gives, all
+    /// in `zone`, or each in a zone of its own when that is negative.
+    void expectLeapsLikePlainTicks(const std::function<uint8_t()>& anyByte, int zone);
+
+    std::mt19937 random{1541};
     TraceContext trace{nullptr, "test"};
     PinRecorder pins;
     DiscDriveMechanic1541G mechanic{8, &pins, &trace};
@@ -167,6 +173,30 @@ TEST_F(Mechanic, RefusesAStateThatWouldLeaveItsTables) {
     }
 }
 
+TEST_F(Mechanic, ALoadedStateReadsOnAsTheSavedOne) {
+    // Zone 0 at density 0, with a stretch of wider cells: only the zones of the bytes tell where it lies.
+    GcrDisc disc;
+    disc.tracks[0].resize(200);
+    for (int i = 0; i < 200; ++i) disc.tracks[0].setByte(i, 0x55, i >= 60 && i < 90 ? 3 : 0);
+    spin({});
+    mechanic.insert(g64::write(disc));
+    mechanic.setDensity(0);
+    for (int i = 0; i < 50; ++i) readByte();
+    ConfigurationMap state;
+    mechanic.saveState(&state);
+
+    PinRecorder loadedPins;
+    DiscDriveMechanic1541G loaded{8, &loadedPins, &trace};
+    loaded.insert(imageOf({Bytes(200)}, 0));
+    loaded.loadState(&state);
+    loadedPins.take();
+    for (int cycle = 0; cycle < 2000; ++cycle) {
+        mechanic.clock();
+        loaded.clock();
+        ASSERT_EQ(loadedPins.take(), pins.take()) << "cycle " << cycle;
+    }
+}
+
 /// The electronics with every tick stepped, and nothing shared with the real ones.
 struct PlainElectronics {
     struct Track {
@@ -266,19 +296,14 @@ struct PlainElectronics {
          ready = false;
 };
 
-TEST_F(Mechanic, LeapingOverTicksChangesNothing) {
-    std::mt19937 random(1541);
-    const auto anyByte = [&] {
-        return std::array<uint8_t, 4>{0x00, 0xFF, uint8_t(random()), uint8_t(random())}[random() % 4];
-    };
-
+void Mechanic::expectLeapsLikePlainTicks(const std::function<uint8_t()>& anyByte, int zone) {
     GcrDisc disc;
     std::vector<PlainElectronics::Track> tracks(4);
     for (const auto& [halfTrack, size] : {std::pair{0, 300}, {1, 17}, {3, 120}}) {
         disc.tracks[halfTrack].resize(size);
         for (int i = 0; i < size; ++i) {
             disc.tracks[halfTrack].setByte(i, tracks[halfTrack].data.emplace_back(anyByte()),
-                                           tracks[halfTrack].zones.emplace_back(random() % 4));
+                                           tracks[halfTrack].zones.emplace_back(zone < 0 ? random() % 4 : zone));
         }
     }
     mechanic.insert(g64::write(disc));
@@ -290,7 +315,7 @@ TEST_F(Mechanic, LeapingOverTicksChangesNothing) {
         const bool mostly = random() % 4 != 0;
         switch (random() % 6) {
             case 0: return mechanic.setMotor(plain.motor = mostly);
-            case 1: return mechanic.setDensity(plain.density = random() % 4);
+            case 1: return mechanic.setDensity(plain.density = zone >= 0 && mostly ? zone : random() % 4);
             case 2: return mechanic.setByteReadEnabled(plain.enabled = mostly);
             case 3: return mechanic.setWriteByte(plain.nextWrite = anyByte());
             case 4:
@@ -321,6 +346,38 @@ TEST_F(Mechanic, LeapingOverTicksChangesNothing) {
     }
     for (int i = 0; i < 4; ++i) EXPECT_EQ(bytesOf(i), tracks[i].data);
 }
+
+TEST_F(Mechanic, LeapingOverTicksChangesNothing) {
+    expectLeapsLikePlainTicks(
+        [&] {
+            return std::array<uint8_t, 4>{0x00, 0xFF, uint8_t(random()), uint8_t(random())}[random() % 4];
+        },
+        -1);
+}
+
+/// Where a track's cells all have the width of the density, whole leaps are worked out at once.
+class RegularCells : public Mechanic, public testing::WithParamInterface<int> {};
+
+TEST_P(RegularCells, LeapingOverThemChangesNothing) {
+    std::array<uint8_t, 5> group{};
+    size_t next = group.size();
+    const auto gcrByte = [&] {
+        if (next == group.size()) {
+            const std::array<uint8_t, 4> bytes{uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                                               uint8_t(random())};
+            gcrEncode(group, bytes);
+            next = 0;
+        }
+        return group[next++];
+    };
+    expectLeapsLikePlainTicks(
+        [&] {
+            return random() % 16 == 0 ? std::array<uint8_t, 3>{0x00, 0xFF, 0x55}[random() % 3] : gcrByte();
+        },
+        GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, RegularCells, testing::Values(3, 0));
 
 }  // namespace
 }  // namespace zelk::test
