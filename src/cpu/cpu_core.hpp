@@ -116,10 +116,10 @@ struct CpuCore {
     /// To be called after whatever changes `triggerReset` or the sources of `irq` or `nmi`.
     void updatePending() { pending = (nmi.sources | irq.sources | triggerReset) != 0; }
 
-    /// Makes the program counter the address of the instruction in progress.
+    /// Makes the program counter the address of the instruction in progress. The log shows both where they are.
     void markInstruction() {
+        previousPc = opCodePc;
         opCodePc = pc;
-        trace->setPc(pc);
     }
 
     Databus* bus = nullptr;
@@ -147,6 +147,7 @@ struct CpuCore {
 
     uint16_t pc = 0;
     uint16_t opCodePc = 0;
+    uint16_t previousPc = 0;  ///< that of the instruction before, which warnings show
     uint8_t a = 0;
     uint8_t x = 0;
     uint8_t y = 0;

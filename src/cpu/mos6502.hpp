@@ -22,7 +22,10 @@ class MOS6502 final : public IPersistentState, public IInterruptLines, Pinned {
 public:
     /// All three outlive the processor. The host is only named to the debugger function, and may be null.
     MOS6502(System* host, Databus* bus, TraceContext* trace)
-        : core_{.bus = bus, .trace = trace, .processor = this}, host_(host) {}
+        : core_{.bus = bus, .trace = trace, .processor = this}, host_(host) {
+        trace->showPcsOf(&core_.opCodePc, &core_.previousPc);
+    }
+    ~MOS6502() { trace().showPcsOf(nullptr, nullptr); }
 
     /// Clears the processor and starts it at the reset vector.
     void powerOn();
