@@ -239,7 +239,7 @@ void enterHandler(CpuCore& c, uint8_t high) {
     c.flagI = true;
     if (IsNmi) {
         c.nmi.drop(~0U, c.clocks);
-        c.updatePending();
+        c.updateAttention();
     }
     ZELK_VERBOSE(*c.trace, Module::Cpu, "Execute %s Done A:%02X X:%02X Y:%02X S:%02X", IsNmi ? "NMI" : "IRQ", c.a, c.x,
                  c.y, c.s);
@@ -265,7 +265,7 @@ inline Then readBreakVector(CpuCore& c) {
 inline void kil(CpuCore& c) {
     ZELK_ERROR(*c.trace, Module::Cpu, "Executing KILL");
     c.triggerReset = true;
-    c.updatePending();
+    c.updateAttention();
 }
 
 }  // namespace zelk::steps

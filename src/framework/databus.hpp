@@ -95,6 +95,11 @@ public:
         return slots_[address]->read.plainReadBase();
     }
 
+    /// The same for a caller that knows by other means that nothing watches the bus.
+    uintptr_t unwatchedReadBase(uint16_t address) const {
+        return slots_[address]->read.plainReadBase();
+    }
+
     /// Both bytes come from the memory at `address`. No breakpoint applies.
     uint16_t readWord(uint16_t address);
 

@@ -272,6 +272,15 @@ TEST_F(Debugging, StopsStepsAndRunsToAnRts) {
     EXPECT_EQ(pausedInfo, "1010010");
 }
 
+TEST_F(Debugging, AReadBreakpointStopsAtTheOpcodeThatItFetches) {
+    start(kStart, {kNop, 0xE8});
+    trace.setBreakpoint(Breakpoint::Read, 0xC001, true);
+    requests = {[&] { trace.setPaused(false, "User"); }};
+    EXPECT_THAT(walk(2), ElementsAre(0xC001, 0xC002));
+    EXPECT_THAT(events,
+                ElementsAre("0 C001 MemoryRead: Break $C001 A[00] X[00] Y[00] S[00] ____B__", "1 C001 User: Continue"));
+}
+
 TEST_F(Debugging, PoweringOnDuringAStopDropsTheFetchedOpcode) {
     start(kStart, {kNop, 0xE8});
     trace.setBreakpoint(Breakpoint::Execute, 0xC001, true);
