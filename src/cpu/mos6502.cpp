@@ -92,7 +92,7 @@ void MOS6502::atBoundary(CpuCore& core) {
         return core.processor->crossBoundary();
     }
     core.markInstruction();
-    if (const uintptr_t base = core.bus->unwatchedReadBase(core.pc)) {
+    if (const uintptr_t base = core.bus->readSlot(core.pc).plainReadBase()) {
         const uint8_t opcode = *reinterpret_cast<const uint8_t*>(base + core.pc);
         if (const MicroOp* next = readyStepsAfterFetch[opcode]) {
             ++core.pc;

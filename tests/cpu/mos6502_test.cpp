@@ -272,13 +272,25 @@ TEST_F(Debugging, StopsStepsAndRunsToAnRts) {
     EXPECT_EQ(pausedInfo, "1010010");
 }
 
-TEST_F(Debugging, AReadBreakpointStopsAtTheOpcodeThatItFetches) {
-    start(kStart, {kNop, 0xE8});
-    trace.setBreakpoint(Breakpoint::Read, 0xC001, true);
-    requests = {[&] { trace.setPaused(false, "User"); }};
-    EXPECT_THAT(walk(2), ElementsAre(0xC001, 0xC002));
-    EXPECT_THAT(events,
-                ElementsAre("0 C001 MemoryRead: Break $C001 A[00] X[00] Y[00] S[00] ____B__", "1 C001 User: Continue"));
+TEST_F(Debugging, AMemoryBreakpointStopsAtTheNextOpcodeOrAtTheOneThatItFetches) {
+    const auto stopsOf = [&](Breakpoint kind, uint16_t address) {
+        // LDA $C100, STA $C101, NOP
+        start(kStart, {0xAD, 0x00, 0xC1, 0x8D, 0x01, 0xC1, kNop});
+        trace.setBreakpoint(kind, address, true);
+        requests = {[&] { trace.setPaused(false, "User"); }};
+        stops = 0;
+        events.clear();
+        walk(3);
+        trace.setBreakpoint(kind, address, false);
+        return events;
+    };
+    EXPECT_THAT(stopsOf(Breakpoint::Read, 0xC003),
+                ElementsAre("0 C003 MemoryRead: Break $C003 A[EA] X[00] Y[00] S[00] _N__B__", "1 C003 User: Continue"));
+    EXPECT_THAT(stopsOf(Breakpoint::Read, 0xC100),
+                ElementsAre("0 C003 MemoryRead: Break $C003 A[EA] X[00] Y[00] S[00] _N__B__", "1 C003 User: Continue"));
+    EXPECT_THAT(
+        stopsOf(Breakpoint::Write, 0xC101),
+        ElementsAre("0 C006 MemoryWrite: Break $C006 A[EA] X[00] Y[00] S[00] _N__B__", "1 C006 User: Continue"));
 }
 
 TEST_F(Debugging, PoweringOnDuringAStopDropsTheFetchedOpcode) {
