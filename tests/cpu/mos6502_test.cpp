@@ -199,6 +199,15 @@ TEST_F(Processor, EachTraceLevelShowsMore) {
     EXPECT_THAT(linesAt(TraceLevel::Debug), ElementsAre(illegal, "V LAX D020; \t[Z__CB_I] \tA:00 X:02 Y:00 S:00"));
 }
 
+TEST_F(Processor, TheLogShowsTheInstructionInProgressAndTheOneBefore) {
+    start(kStart, {kNop, 0xE8});
+    walk(2);
+    EXPECT_EQ(std::tuple(trace.pc(), trace.previousPc()), std::tuple(0xC001U, 0xC000U));
+    cpu.setIRQ(1, "Test");
+    EXPECT_THAT(walk(2), ElementsAre(0xC003, kIrqHandler));
+    EXPECT_EQ(std::tuple(trace.pc(), trace.previousPc()), std::tuple(uint32_t{kIrqHandler}, 0xC003U));
+}
+
 TEST_F(Processor, InterruptsAreTracedAndRecordedForTheVideoDebugger) {
     start(kStart, {0xA9, 0x01});
     trace.setLevel(Module::Cpu, TraceLevel::Verbose);
