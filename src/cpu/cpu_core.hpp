@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "framework/databus.hpp"
@@ -109,17 +110,34 @@ struct CpuCore {
         flagC = bits & kStatusCarry;
     }
 
-    /// Nothing can be due while no reset is asked for and no interrupt source is pending: one test for the three.
-    bool isAnythingPending() const { return pending; }
-    /// The same, but for an IRQ that I holds back: such a boundary starts an instruction all the same.
-    bool mayBeDue() const { return pending && (!flagI || (nmi.sources | triggerReset) != 0); }
-    /// To be called after whatever changes `triggerReset` or the sources of `irq` or `nmi`.
-    void updatePending() { pending = (nmi.sources | irq.sources | triggerReset) != 0; }
+    // The reasons of the processor's own in `attention`.
+    static constexpr uint32_t kIrqAttention = 1;     ///< a source of `irq` is pending
+    static constexpr uint32_t kUrgentAttention = 2;  ///< so is one of `nmi`, or `triggerReset` is set
+    static constexpr uint32_t kHeldAttention = 4;    ///< RDY is low
+    static constexpr uint32_t kPendingAttention = kIrqAttention | kUrgentAttention;
+    static constexpr uint32_t kOwnAttention = kPendingAttention | kHeldAttention;
 
-    /// Makes the program counter the address of the instruction in progress.
+    /// Nothing can be due while no reset is asked for and no interrupt source is pending.
+    bool isAnythingPending() const { return attention.load(std::memory_order_relaxed) & kPendingAttention; }
+    /// Whether a boundary can start the next instruction at once: nothing else is asked of it, or only an IRQ that I
+    /// holds back.
+    bool isPlainBoundary() const {
+        const uint32_t reasons = attention.load(std::memory_order_relaxed);
+        return !reasons || (reasons == kIrqAttention && flagI);
+    }
+    /// To be called after whatever changes `triggerReset`, `ready` or the sources of `irq` or `nmi`. Only the
+    /// processor's thread changes its own bits, so that a change of them is found with a plain load.
+    void updateAttention() {
+        const uint32_t own = (irq.sources ? kIrqAttention : 0) | (nmi.sources || triggerReset ? kUrgentAttention : 0) |
+                             (ready ? 0 : kHeldAttention);
+        const uint32_t change = (attention.load(std::memory_order_relaxed) ^ own) & kOwnAttention;
+        if (change) attention.fetch_xor(change, std::memory_order_relaxed);
+    }
+
+    /// Makes the program counter the address of the instruction in progress. The log shows both where they are.
     void markInstruction() {
+        previousPc = opCodePc;
         opCodePc = pc;
-        trace->setPc(pc);
     }
 
     Databus* bus = nullptr;
@@ -147,6 +165,7 @@ struct CpuCore {
 
     uint16_t pc = 0;
     uint16_t opCodePc = 0;
+    uint16_t previousPc = 0;  ///< that of the instruction before, which warnings show
     uint8_t a = 0;
     uint8_t x = 0;
     uint8_t y = 0;
@@ -169,9 +188,11 @@ struct CpuCore {
     bool triggerReset = false;
     InterruptInput irq{};
     InterruptInput nmi{};
-    /// Whether any of the three above asks for the boundary's look, kept apart so that a boundary tests them in one.
-    /// The rule that keeps it exact: whatever changes one of them calls updatePending() after.
-    bool pending = false;
+    /// A bit for each reason why a boundary cannot go the plain way: those of the processor's own above (the three
+    /// fields before and RDY), and from RunControl::kWatchShift on those of the trace context, which keeps them
+    /// there. So a boundary tests them all in one. The rule that keeps it exact: whatever changes one of its own
+    /// calls updateAttention() after.
+    std::atomic<uint32_t> attention = 0;
     uint16_t nmiVector = kNmiVector;
     uint16_t resetVector = kResetVector;
     uint16_t irqVector = kIrqVector;

@@ -184,7 +184,8 @@ constexpr Row modifyingAtOnce() {
 
 template <Flag Condition, bool TakenWhen>
 constexpr Row branch() {
-    constexpr Row kDecided = Row().then<decideBranch<Condition, TakenWhen>>();
+    constexpr Decider kDecide = decideBranch<Condition, TakenWhen>;
+    constexpr Row kDecided = Row().then<fetch<kDecide>>();
     return kDecided.then<branchWithinPage>().then<internal<branchToOtherPage, kDone>>();
 }
 

@@ -34,6 +34,7 @@ inline void CpuCore::setPosition(uint32_t row, uint32_t index) {
 inline void CpuCore::setReady(bool level) {
     const uint32_t index = nextOpIndex();
     ready = level;
+    updateAttention();
     setPosition(opCode, index);
 }
 

@@ -15,14 +15,14 @@ void MOS6502::clear() {
     core_.a = core_.x = core_.y = core_.s = 0;
     core_.setStatus(0);
     core_.irq = core_.nmi = {};
-    core_.updatePending();
+    core_.updateAttention();
     restarted_ = true;
 }
 
 void MOS6502::powerOn() {
     clear();
     core_.triggerReset = false;
-    core_.updatePending();
+    core_.updateAttention();
     const uint8_t high = core_.bus->read(core_.resetVector + 1);
     core_.pc = high << 8 | core_.bus->read(core_.resetVector);
 }
@@ -51,14 +51,16 @@ inline void MOS6502::startInstruction() {
 
 // Kept out of line, so that the boundary's plain way saves no register for it.
 [[gnu::noinline]] void MOS6502::crossBoundary() {
+    if (!core_.ready) return;
+    core_.markInstruction();
     try {
-        if (!core_.isAnythingPending()) [[likely]] {
+        if (!core_.isAnythingPending()) {
             startInstruction();
         } else if (core_.triggerReset) {
             executeReset();
         } else if (core_.nmi.isDue(core_.cycle)) {
             core_.nmi.drop(~0U, core_.clocks);  // it is the edge that counts
-            core_.updatePending();
+            core_.updateAttention();
             startInterrupt(kNmiRow, "NMI");
         } else if (!core_.flagI && core_.irq.isDue(core_.cycle)) {
             // I is tested first, as it is the cheaper test and a pending IRQ mostly waits for it.
@@ -71,27 +73,35 @@ inline void MOS6502::startInstruction() {
     }
 }
 
-/// The opcode is fetched here at once where nothing can trace, stop or take the boundary over: no reset, NMI or IRQ
-/// that I lets through is pending, nothing watches boundaries or the bus, and the opcode lies in memory that reads
-/// plainly, so that its fetch has no side effect. Any other boundary, and any opcode with a step of its own in this
-/// cycle, goes the whole way, which reads the same cell again.
+/// A plain boundary whose opcode is not plain to fetch.
+[[gnu::noinline]] void MOS6502::startInstructionCaught() {
+    try {
+        startInstruction();
+    } catch (...) {
+        ZELK_ERROR(trace(), Module::Cpu, "Execution failed");
+    }
+}
+
+/// The opcode is fetched here at once where nothing can trace, stop or take the boundary over: RDY is high, no
+/// reset, NMI or IRQ that I lets through is pending, nothing watches boundaries or the bus (all of which one test of
+/// `attention` finds), and the opcode lies in memory that reads plainly, so that its fetch has no side effect. Any
+/// other boundary, and any opcode with a step of its own in this cycle, goes the whole way, which reads the same
+/// cell again.
 void MOS6502::atBoundary(CpuCore& core) {
-    if (!core.ready) [[unlikely]] {
-        return;
+    if (!core.isPlainBoundary()) [[unlikely]] {
+        return core.processor->crossBoundary();
     }
     core.markInstruction();
-    if (!core.mayBeDue() && !core.trace->watchesBoundaries()) {
-        if (const uintptr_t base = core.bus->plainReadBase(core.pc)) {
-            const uint8_t opcode = *reinterpret_cast<const uint8_t*>(base + core.pc);
-            if (const MicroOp* next = readyStepsAfterFetch[opcode]) {
-                ++core.pc;
-                core.opCode = opcode;
-                core.nextStep = next;
-                return;
-            }
+    if (const uintptr_t base = core.bus->readSlot(core.pc).plainReadBase()) {
+        const uint8_t opcode = *reinterpret_cast<const uint8_t*>(base + core.pc);
+        if (const MicroOp* next = readyStepsAfterFetch[opcode]) {
+            ++core.pc;
+            core.opCode = opcode;
+            core.nextStep = next;
+            return;
         }
     }
-    core.processor->crossBoundary();
+    core.processor->startInstructionCaught();
 }
 
 const MicroOp boundaryStep = &MOS6502::atBoundary;
@@ -100,7 +110,7 @@ void MOS6502::executeReset() {
     ZELK_WARNING(trace(), Module::Cpu, "Execute Reset");
     core_.pc = readAbs16(core_.resetVector);
     core_.triggerReset = false;
-    core_.updatePending();
+    core_.updateAttention();
     core_.s = 0;
     core_.flagI = false;
 }
@@ -201,7 +211,7 @@ void MOS6502::getRegisters(uint32_t* a, uint32_t* x, uint32_t* y, uint32_t* s, u
 void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
     const bool isNew = !(core_.irq.sources & sourceMask);
     core_.irq.raise(sourceMask, core_.cycle, core_.clocks);
-    core_.updatePending();
+    core_.updateAttention();
     if (isNew) {
         ZELK_INFO(trace(), Module::Cpu, "IRQ set by[%s] to IRQ-Cycle[%d]", sourceName,
                   static_cast<int>(core_.irq.stamp));
@@ -211,19 +221,19 @@ void MOS6502::setIRQ(uint32_t sourceMask, const char* sourceName) {
 void MOS6502::clearIRQ(uint32_t sourceMask, const char* sourceName) {
     if (core_.irq.sources & sourceMask) ZELK_INFO(trace(), Module::Cpu, "IRQ cleared by[%s]", sourceName);
     core_.irq.drop(sourceMask, core_.clocks);
-    core_.updatePending();
+    core_.updateAttention();
 }
 
 void MOS6502::setNMI(uint32_t sourceMask, const char* sourceName) {
     if (!sourceMask) return;
     core_.nmi.raise(sourceMask, core_.cycle, core_.clocks);
-    core_.updatePending();
+    core_.updateAttention();
     ZELK_INFO(trace(), Module::Cpu, "NMI set by[%s]", sourceName);
 }
 
 void MOS6502::clearNMI(uint32_t sourceMask, const char* sourceName) {
     core_.nmi.drop(sourceMask, core_.clocks);
-    core_.updatePending();
+    core_.updateAttention();
     if (!core_.nmi.sources) ZELK_INFO(trace(), Module::Cpu, "NMI cleared by[%s]", sourceName);
 }
 
@@ -259,7 +269,7 @@ void MOS6502::describeState(StateArchive& state) {
     state.signedField("TriggerIRQ", core_.irq.sources);
     state.field("TriggerIRQCount", core_.irq.count, kCount);
     state.field("TriggerReset", core_.triggerReset);
-    core_.updatePending();
+    core_.updateAttention();
     state.field("CPUCycle", core_.cycle);
     state.field("IRQCycle", core_.irq.stamp);
     state.field("NMICycle", core_.nmi.stamp);

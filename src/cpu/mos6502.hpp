@@ -22,7 +22,14 @@ class MOS6502 final : public IPersistentState, public IInterruptLines, Pinned {
 public:
     /// All three outlive the processor. The host is only named to the debugger function, and may be null.
     MOS6502(System* host, Databus* bus, TraceContext* trace)
-        : core_{.bus = bus, .trace = trace, .processor = this}, host_(host) {}
+        : core_{.bus = bus, .trace = trace, .processor = this}, host_(host) {
+        trace->showPcsOf(&core_.opCodePc, &core_.previousPc);
+        trace->attachWatches(&core_.attention);
+    }
+    ~MOS6502() {
+        trace().detachWatches(&core_.attention);
+        trace().showPcsOf(nullptr, nullptr);
+    }
 
     /// Clears the processor and starts it at the reset vector.
     void powerOn();
@@ -30,7 +37,7 @@ public:
     void reset(bool hard);
     void triggerReset() {
         core_.triggerReset = true;
-        core_.updatePending();
+        core_.updateAttention();
     }
     /// Makes the next cycle an instruction boundary.
     void abortInstruction() { core_.nextStep = &boundaryStep; }
@@ -85,6 +92,7 @@ private:
     void describePosition(StateArchive& state);
 
     void crossBoundary();
+    void startInstructionCaught();
     void executeReset();
     uint16_t readAbs16(uint16_t address);
     void startInterrupt(uint32_t row, const char* name);

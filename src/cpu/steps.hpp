@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "cpu/micro_ops.hpp"
 #include "cpu/operations.hpp"
 
@@ -8,17 +10,23 @@ namespace zelk::steps {
 
 using namespace operations;
 
-/// Where an instruction goes on after a cycle.
-enum class Then { Next, SkipOne, Done };
+/// Where an instruction goes on after a cycle. A cycle that has gone on by itself gives `Moved`.
+enum class Then { Next, SkipOne, Done, Moved };
 
 using Action = Then (*)(CpuCore&);
 using Address = uint16_t (*)(const CpuCore&);
+/// Takes a byte, and tells where the instruction goes on.
+using Decider = Then (*)(CpuCore&, uint8_t);
+
+inline void moveOn(CpuCore& c, Then then) {
+    c.nextStep = then == Then::Done ? &boundaryStep : c.nextStep + (then == Then::SkipOne ? 2 : 1);
+}
 
 /// A cycle that writes, which RDY cannot hold up.
 template <Action Act>
 void always(CpuCore& c) {
     const Then then = Act(c);
-    c.nextStep = then == Then::Done ? &boundaryStep : c.nextStep + (then == Then::SkipOne ? 2 : 1);
+    if (then != Then::Moved) moveOn(c, then);
 }
 
 /// Any other cycle: it is put off for as long as RDY is low.
@@ -70,34 +78,89 @@ Then internal(CpuCore& c) {
     return After;
 }
 
-template <Consumer Take, Then After = Then::Next>
-Then fetch(CpuCore& c) {
-    Take(c, c.fetch());
-    return After;
+/// Hands a byte to a Consumer, which goes on `After`, or to a Decider.
+template <auto Take, Then After>
+Then take(CpuCore& c, uint8_t value) {
+    if constexpr (std::is_same_v<decltype(Take), Decider>) {
+        return Take(c, value);
+    } else {
+        Take(c, value);
+        return After;
+    }
 }
 
-template <Address From, Consumer Take, Then After = Then::Next>
+// The rest of a cycle that reads where the byte is not plain to read, out of line, so that the plain way of its
+// step keeps nothing for after a call: from a memory with behaviour of its own, or from a bus that is watched.
+
+template <auto Take, Then After>
+[[gnu::noinline]] void readFrom(CpuCore& c, NativeMemory* memory, uint16_t address) {
+    moveOn(c, take<Take, After>(c, memory->read(address)));
+}
+
+template <auto Take, Then After>
+[[gnu::noinline]] void readThrough(CpuCore& c, uint16_t address) {
+    moveOn(c, take<Take, After>(c, c.bus->readThrough(address)));
+}
+
+/// A read as the bus does it, with the plain cell read at once. Inlined into each step, as its plain way is the
+/// point of it.
+template <auto Take, Then After>
+[[gnu::always_inline]] inline Then readAt(CpuCore& c, uint16_t address) {
+    if (!c.bus->isWatched()) [[likely]] {
+        const ReadMemory& memory = c.bus->readSlot(address);
+        if (const uintptr_t base = memory.plainReadBase()) [[likely]] {
+            return take<Take, After>(c, *reinterpret_cast<const uint8_t*>(base + address));
+        }
+        readFrom<Take, After>(c, memory, address);
+    } else {
+        readThrough<Take, After>(c, address);
+    }
+    return Then::Moved;
+}
+
+template <auto Take, Then After = Then::Next>
+Then fetch(CpuCore& c) {
+    return readAt<Take, After>(c, c.pc++);
+}
+
+template <Address From, auto Take, Then After = Then::Next>
 Then read(CpuCore& c) {
-    Take(c, c.bus->read(From(c)));
-    return After;
+    return readAt<Take, After>(c, From(c));
+}
+
+/// The same for a cycle that writes.
+template <Then After>
+[[gnu::noinline]] void writeThrough(CpuCore& c, uint16_t address, uint8_t value) {
+    c.bus->writeThrough(address, value);
+    moveOn(c, After);
+}
+
+template <Then After>
+[[gnu::always_inline]] inline Then writeAt(CpuCore& c, uint16_t address, uint8_t value) {
+    if (uint8_t* cell = c.bus->plainWriteCell(address)) [[likely]] {
+        *cell = value;
+        return After;
+    }
+    writeThrough<After>(c, address, value);
+    return Then::Moved;
 }
 
 template <Address To, Producer Value, Then After = Then::Next>
 Then write(CpuCore& c) {
-    c.bus->write(To(c), Value(c));
-    return After;
+    const uint16_t address = To(c);
+    return writeAt<After>(c, address, Value(c));
 }
 
 template <Producer Value, Then After = Then::Next>
 Then push(CpuCore& c) {
-    c.push(Value(c));
-    return After;
+    const uint8_t value = Value(c);
+    return writeAt<After>(c, CpuCore::kStackPage + c.s--, value);
 }
 
 template <Consumer Take, Then After = Then::Next>
 Then pull(CpuCore& c) {
-    Take(c, c.pull());
-    return After;
+    ++c.s;
+    return readAt<Take, After>(c, CpuCore::kStackPage + c.s);
 }
 
 // Indexing.
@@ -118,9 +181,8 @@ void takeHighAndIndex(CpuCore& c, uint8_t high) {
 }
 
 /// Reads the address as it is before that carry. Where there is none, the byte is the operand and goes to `Take`.
-template <Consumer Take, Then WithoutCarry, bool KeepsByte = true>
-Then readUncorrected(CpuCore& c) {
-    const uint8_t value = c.bus->read(c.effectiveAddress);
+template <Consumer Take, Then WithoutCarry, bool KeepsByte>
+Then takeUncorrected(CpuCore& c, uint8_t value) {
     if (KeepsByte) c.operand = value;
     if (!c.pageCrossed) {
         Take(c, value);
@@ -129,6 +191,12 @@ Then readUncorrected(CpuCore& c) {
     c.high = (c.high + 0x100) & 0xFF00;
     c.effectiveAddress = c.high + c.low;
     return Then::Next;
+}
+
+template <Consumer Take, Then WithoutCarry, bool KeepsByte = true>
+Then readUncorrected(CpuCore& c) {
+    constexpr Decider kTake = takeUncorrected<Take, WithoutCarry, KeepsByte>;
+    return read<at<kEffective>, kTake>(c);
 }
 
 template <Consumer Take>
@@ -165,8 +233,8 @@ inline void writeShaAtOnce(CpuCore& c, uint8_t) {
 // Branches and jumps.
 
 template <Flag Condition, bool TakenWhen>
-Then decideBranch(CpuCore& c) {
-    c.parameter = c.fetch();
+Then decideBranch(CpuCore& c, uint8_t offset) {
+    c.parameter = offset;
     return c.*Condition == TakenWhen ? Then::Next : Then::Done;
 }
 
@@ -239,7 +307,7 @@ void enterHandler(CpuCore& c, uint8_t high) {
     c.flagI = true;
     if (IsNmi) {
         c.nmi.drop(~0U, c.clocks);
-        c.updatePending();
+        c.updateAttention();
     }
     ZELK_VERBOSE(*c.trace, Module::Cpu, "Execute %s Done A:%02X X:%02X Y:%02X S:%02X", IsNmi ? "NMI" : "IRQ", c.a, c.x,
                  c.y, c.s);
@@ -265,7 +333,7 @@ inline Then readBreakVector(CpuCore& c) {
 inline void kil(CpuCore& c) {
     ZELK_ERROR(*c.trace, Module::Cpu, "Executing KILL");
     c.triggerReset = true;
-    c.updatePending();
+    c.updateAttention();
 }
 
 }  // namespace zelk::steps

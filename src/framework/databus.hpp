@@ -76,12 +76,24 @@ public:
         slot->write->store(address, value);
     }
 
-    /// The cell that read() would fetch, for a reader that goes through read() where there is none: while anything
-    /// could watch the bus, where nothing is mapped, and where the memory has behaviour of its own.
-    const uint8_t* plainCell(uint16_t address) const {
-        const uintptr_t base = plainReadBase(address);
+    /// The read memory's plainReadBase(), or 0 while the bus is watched.
+    uintptr_t plainReadBase(uint16_t address) const {
+        if (watched_) return 0;
+        return slots_[address]->read.plainReadBase();
+    }
+
+    /// For a processor that tries the plain ways first. While the bus is not watched, read() reads the slot's memory,
+    /// and goes straight to the cell where that memory has a plain read base.
+    bool isWatched() const { return watched_; }
+    const ReadMemory& readSlot(uint16_t address) const { return slots_[address]->read; }
+
+    /// The cell that write() would store into, for a writer that goes through writeThrough() where there is none:
+    /// while the bus is watched, and where the memory has behaviour of its own or takes no writes.
+    uint8_t* plainWriteCell(uint16_t address) const {
+        if (watched_) return nullptr;
+        const uintptr_t base = slots_[address]->write->plainWriteBase();
         if (!base) return nullptr;
-        const auto* cell = reinterpret_cast<const uint8_t*>(base + address);
+        auto* cell = reinterpret_cast<uint8_t*>(base + address);
         // No cell lies below 64 KB, so that a base and an address never add up to null. Where the compiler can be
         // told so, the caller's test of the cell costs no second test.
 #if defined(__GNUC__)
@@ -89,10 +101,14 @@ public:
 #endif
         return cell;
     }
-    /// The same as the read memory's plainReadBase(), or 0 where plainCell() is null.
-    uintptr_t plainReadBase(uint16_t address) const {
-        if (watched_) return 0;
-        return slots_[address]->read.plainReadBase();
+
+    /// read() and write() for a caller that has found no plain way.
+    uint8_t readThrough(uint16_t address);
+    void writeThrough(uint16_t address, uint8_t value) {
+        if (watched_) [[unlikely]] {
+            return writeWatched(address, value);
+        }
+        slots_[address]->write->write(address, value);
     }
 
     /// Both bytes come from the memory at `address`. No breakpoint applies.
@@ -111,8 +127,6 @@ private:
     bool isMapped(uint16_t address) const {
         return slots_[address] != &unmappedSlot_;
     }
-    /// read() where the memory has behaviour of its own or the bus is watched.
-    uint8_t readThrough(uint16_t address);
     uint8_t readWatched(uint16_t address);
     void writeWatched(uint16_t address, uint8_t value);
 

@@ -69,6 +69,8 @@ public:
     /// Where fetch() goes straight to the cells, the number that gives a cell's address when the bus address is
     /// added to it; otherwise 0.
     uintptr_t plainReadBase() const { return plainReadBase_; }
+    /// The same for store().
+    uintptr_t plainWriteBase() const { return plainWriteBase_; }
     /// The cells themselves, past all behaviour and observers. The address must be in range.
     uint8_t& cell(uint32_t address) { return cells_[address - start_]; }
     uint8_t cell(uint32_t address) const { return cells_[address - start_]; }

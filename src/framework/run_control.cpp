@@ -100,6 +100,7 @@ void RunControl::updateWatches() {
     watchesOperations_ = executionBreakpoints_ > 0 || log_.isOn(Module::Cpu, TraceLevel::Verbose);
     watchesBus_ = memoryBreakpoints_ > 0 || log_.isOn(Module::Memory, TraceLevel::Debug);
     for (bool* copy : busCopies_) *copy = watchesBus_;
+    setCopiedWatch(kBusWatch, watchesBus_);
     // The processor traces each instruction from Info on; Verbose and Debug include it.
     setBoundaryWatch(kTraceWatch, executionBreakpoints_ > 0 || log_.isOn(Module::Cpu, TraceLevel::Info));
 }
@@ -111,6 +112,27 @@ void RunControl::attachBus(bool* watched) {
 
 void RunControl::detachBus(bool* watched) {
     std::erase(busCopies_, watched);
+}
+
+void RunControl::attachWatches(std::atomic<uint32_t>* word) {
+    watchCopies_.push_back(word);
+    const uint32_t watches = boundaryWatches_.load(std::memory_order_relaxed) | (watchesBus_ ? kBusWatch : 0);
+    word->fetch_or(watches << kWatchShift, std::memory_order_relaxed);
+}
+
+void RunControl::detachWatches(std::atomic<uint32_t>* word) {
+    std::erase(watchCopies_, word);
+}
+
+void RunControl::setCopiedWatch(uint8_t watch, bool on) {
+    const uint32_t bit = static_cast<uint32_t>(watch) << kWatchShift;
+    for (std::atomic<uint32_t>* word : watchCopies_) {
+        if (on) {
+            word->fetch_or(bit, std::memory_order_relaxed);
+        } else {
+            word->fetch_and(~bit, std::memory_order_relaxed);
+        }
+    }
 }
 
 void RunControl::setTablesOpen(bool open) {

@@ -68,6 +68,12 @@ public:
     /// trace, or the processor's lines from Info down. Nearly always false, and then the only test. Whatever changes
     /// one of these keeps it.
     bool watchesBoundaries() const { return boundaryWatches_.load(std::memory_order_relaxed) != 0; }
+    /// Keeps a bit of `*word`, from kWatchShift on, set for each reason of watchesBoundaries() and for watchesBus()
+    /// until it is detached, for a processor that tests them in one with reasons of its own. Any thread may change
+    /// them, so that the owner changes its own bits with atomic operations too.
+    static constexpr int kWatchShift = 8;
+    void attachWatches(std::atomic<uint32_t>* word);
+    void detachWatches(std::atomic<uint32_t>* word);
 
 protected:
     explicit RunControl(TraceLog& log) : log_(log) {}
@@ -85,13 +91,17 @@ private:
 
     /// The reasons for watchesBoundaries(). Each has its own bit, so that no two threads undo each other's change.
     enum BoundaryWatch : uint8_t { kTraceWatch = 1, kPauseWatch = 2, kScreenWatch = 4 };
+    /// watchesBus() in the words of attachWatches().
+    static constexpr uint8_t kBusWatch = 8;
     void setBoundaryWatch(BoundaryWatch watch, bool on) {
         if (on) {
             boundaryWatches_.fetch_or(watch, std::memory_order_relaxed);
         } else {
             boundaryWatches_.fetch_and(static_cast<uint8_t>(~watch), std::memory_order_relaxed);
         }
+        setCopiedWatch(watch, on);
     }
+    void setCopiedWatch(uint8_t watch, bool on);
 
     using Texts = std::unordered_map<int, String>;
 
@@ -107,6 +117,7 @@ private:
     bool watchesOperations_ = false;
     bool watchesBus_ = false;
     std::vector<bool*> busCopies_;
+    std::vector<std::atomic<uint32_t>*> watchCopies_;
     std::atomic<uint8_t> boundaryWatches_ = 0;
 
     bool stopped_ = false;   // the processor is inside waitForStep

@@ -79,12 +79,12 @@ void TraceLog::write(TraceLevel level, Module module, const char* format, va_lis
         const CallbackScope scope;
         shielded([&] {
             callback_(owner_, static_cast<signed char>(letter), systemName_.c_str(), moduleName, cycle_,
-                      static_cast<int>(pc_), message.substr(0, kLongestCallbackMessage).c_str());
+                      static_cast<int>(pc()), message.substr(0, kLongestCallbackMessage).c_str());
         });
     }
 
-    const std::string position = level >= TraceLevel::Warning ? formatText("$%04X ($%04X)", pc_, previousPc_)
-                                                              : formatText("%07u $%04X", cycle_, pc_);
+    const std::string position = level >= TraceLevel::Warning ? formatText("$%04X ($%04X)", pc(), previousPc())
+                                                              : formatText("%07u $%04X", cycle_, pc());
     const std::string line = formatText("%c %s %s %03d %03d: %s\n", letter, moduleName ? moduleName : "-",
                                         position.c_str(), rasterLine_, halfCycle(), message.c_str());
     if (level >= TraceLevel::Info) {

@@ -70,10 +70,12 @@ public:
     const std::string& getTraceDirectory() const { return directory_; }
 
     void setCycle(uint32_t cycle) { cycle_ = cycle; }
-    /// At an instruction boundary; the program counter so far becomes the previous one.
-    void setPc(uint16_t pc) {
-        previousPc_ = pc_;
-        pc_ = pc;
+    /// The program counters are read where the processor keeps them, so that it need not copy them here at every
+    /// instruction: the address of the instruction in progress, and that of the one before. Without a processor, or
+    /// with null, both are 0.
+    void showPcsOf(const uint16_t* pc, const uint16_t* previousPc) {
+        pc_ = pc ? pc : &kNoPc;
+        previousPc_ = previousPc ? previousPc : &kNoPc;
     }
     void setRasterLine(int line) { rasterLine_ = line; }
     /// The half-cycle is read where the video chip keeps it, so that the chip need not copy it here in every one.
@@ -94,7 +96,8 @@ public:
     };
 
     uint32_t cycle() const { return cycle_; }
-    uint32_t pc() const { return pc_; }
+    uint32_t pc() const { return *pc_; }
+    uint32_t previousPc() const { return *previousPc_; }
     int rasterLine() const { return rasterLine_; }
     int halfCycle() const { return *halfCycle_; }
 
@@ -109,16 +112,15 @@ protected:
 private:
     static constexpr uint8_t bitOf(TraceLevel level) { return 1 << static_cast<int>(level); }
     static constexpr int kNoHalfCycle = 0;
+    static constexpr uint16_t kNoPc = 0;
 
     void write(TraceLevel level, Module module, const char* format, va_list arguments) ZELK_PRINTF(4, 0);
 
     std::array<std::atomic<uint8_t>, kModules> levels_{};
     uint32_t cycle_ = 0;
-    /// As wide as an address, so that a boundary stores the program counters as it has them.
-    uint16_t pc_ = 0;
-    /// Between the two program counters, so that a boundary sets them with plain moves rather than packing them.
     int rasterLine_ = 0;
-    uint16_t previousPc_ = 0;
+    const uint16_t* pc_ = &kNoPc;
+    const uint16_t* previousPc_ = &kNoPc;
     const int* halfCycle_ = &kNoHalfCycle;
 
     std::array<const char*, kModules> moduleNames_{};

@@ -199,6 +199,15 @@ TEST_F(Processor, EachTraceLevelShowsMore) {
     EXPECT_THAT(linesAt(TraceLevel::Debug), ElementsAre(illegal, "V LAX D020; \t[Z__CB_I] \tA:00 X:02 Y:00 S:00"));
 }
 
+TEST_F(Processor, TheLogShowsTheInstructionInProgressAndTheOneBefore) {
+    start(kStart, {kNop, 0xE8});
+    walk(2);
+    EXPECT_EQ(std::tuple(trace.pc(), trace.previousPc()), std::tuple(0xC001U, 0xC000U));
+    cpu.setIRQ(1, "Test");
+    EXPECT_THAT(walk(2), ElementsAre(0xC003, kIrqHandler));
+    EXPECT_EQ(std::tuple(trace.pc(), trace.previousPc()), std::tuple(uint32_t{kIrqHandler}, 0xC003U));
+}
+
 TEST_F(Processor, InterruptsAreTracedAndRecordedForTheVideoDebugger) {
     start(kStart, {0xA9, 0x01});
     trace.setLevel(Module::Cpu, TraceLevel::Verbose);
@@ -270,6 +279,27 @@ TEST_F(Debugging, StopsStepsAndRunsToAnRts) {
                     "0 C101 Operation: Break $C101 A[00] X[01] Y[00] S[FE] ____B__", "1 C101 Operation: Continue",
                     "1 C102 Operation: Continue", "0 C103 Operation: RTS at $C103", "1 C103 User: Continue"));
     EXPECT_EQ(pausedInfo, "1010010");
+}
+
+TEST_F(Debugging, AMemoryBreakpointStopsAtTheNextOpcodeOrAtTheOneThatItFetches) {
+    const auto stopsOf = [&](Breakpoint kind, uint16_t address) {
+        // LDA $C100, STA $C101, NOP
+        start(kStart, {0xAD, 0x00, 0xC1, 0x8D, 0x01, 0xC1, kNop});
+        trace.setBreakpoint(kind, address, true);
+        requests = {[&] { trace.setPaused(false, "User"); }};
+        stops = 0;
+        events.clear();
+        walk(3);
+        trace.setBreakpoint(kind, address, false);
+        return events;
+    };
+    EXPECT_THAT(stopsOf(Breakpoint::Read, 0xC003),
+                ElementsAre("0 C003 MemoryRead: Break $C003 A[EA] X[00] Y[00] S[00] _N__B__", "1 C003 User: Continue"));
+    EXPECT_THAT(stopsOf(Breakpoint::Read, 0xC100),
+                ElementsAre("0 C003 MemoryRead: Break $C003 A[EA] X[00] Y[00] S[00] _N__B__", "1 C003 User: Continue"));
+    EXPECT_THAT(
+        stopsOf(Breakpoint::Write, 0xC101),
+        ElementsAre("0 C006 MemoryWrite: Break $C006 A[EA] X[00] Y[00] S[00] _N__B__", "1 C006 User: Continue"));
 }
 
 TEST_F(Debugging, PoweringOnDuringAStopDropsTheFetchedOpcode) {

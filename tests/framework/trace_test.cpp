@@ -25,8 +25,9 @@ struct Trace : testing::Test {
 
 TEST_F(Trace, LinesGoToTheCallbackStandardOutputAndTheFile) {
     trace.setCycle(42);
-    trace.setPc(0xE5CD);
-    trace.setPc(0xE5CF);
+    const uint16_t pc = 0xE5CF;
+    const uint16_t previousPc = 0xE5CD;
+    trace.showPcsOf(&pc, &previousPc);
     trace.setRasterLine(17);
     const int halfCycle = 3;
     trace.showHalfCycleOf(&halfCycle);
