@@ -65,19 +65,18 @@ const char* MOS6522::getAddressDescription(uint32_t address, bool forWrite) cons
 
 uint8_t MOS6522::readRegister(ViaRegister reg) {
     using enum ViaRegister;
-    if (reg >= Timer1Low && reg <= Timer2High) settle();
     switch (reg) {
         case PortB: return readPort(b_);
         case PortA:
         case PortAAgain: return readPort(a_);
         case DirectionB: return b_.direction;
         case DirectionA: return a_.direction;
-        case Timer1Low: clearFlagsByRead(kFlagTimer1); return static_cast<uint8_t>(counter1_);
-        case Timer1High: return static_cast<uint8_t>(counter1_ >> 8);
+        case Timer1Low:
+        case Timer1High:
+        case Timer2Low:
+        case Timer2High: return readTimer(reg);
         case Timer1LatchLow: return timer1LatchLow_;
         case Timer1LatchHigh: return timer1LatchHigh_;
-        case Timer2Low: clearFlagsByRead(kFlagTimer2); return static_cast<uint8_t>(counter2_);
-        case Timer2High: return static_cast<uint8_t>(counter2_ >> 8);
         case Shift: return shift_;
         case AuxControl: return acr_;
         case PeripheralControl: return pcr_;
@@ -85,6 +84,29 @@ uint8_t MOS6522::readRegister(ViaRegister reg) {
         case InterruptEnable: return ier_ | kFlagAny;
     }
     return kUnmappedByte;
+}
+
+/// A read changes no more than a timer's flag, so the quiet cycles are planned again at once rather than after a
+/// stepped cycle: that cycle would only count, since planning takes as quiet no more cycles than the timers have left.
+uint8_t MOS6522::readTimer(ViaRegister reg) {
+    using enum ViaRegister;
+    catchUp();
+    uint8_t value = 0;
+    switch (reg) {
+        case Timer1Low:
+            clearFlagsByRead(kFlagTimer1);
+            value = static_cast<uint8_t>(counter1_);
+            break;
+        case Timer1High: value = static_cast<uint8_t>(counter1_ >> 8); break;
+        case Timer2Low:
+            clearFlagsByRead(kFlagTimer2);
+            value = static_cast<uint8_t>(counter2_);
+            break;
+        case Timer2High: value = static_cast<uint8_t>(counter2_ >> 8); break;
+        default: break;
+    }
+    plan(countQuietCycles());
+    return value;
 }
 
 void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {
@@ -238,9 +260,7 @@ void MOS6522::shareCountdown(MOS6522& first) {
 }
 
 void MOS6522::clockEvent() {
-    // The quiet cycles and this one.
-    countDown(updatedAt_ - countdown_->left());
-    updatedAt_ = countdown_->left();
+    catchUp();  // the quiet cycles and this one
     if (counter1_ < 0) timer1Underflow();
     if (counter2_ < 0) timer2Underflow(kMaxCount - 1);
     for (Side* side : {&a_, &b_}) {
@@ -259,8 +279,13 @@ int32_t MOS6522::countQuietCycles() const {
 
 /// Brings the counters up to date. The next cycle is then stepped, so any register may be changed.
 void MOS6522::settle() {
-    countDown(updatedAt_ - countdown_->left());
+    catchUp();
     plan(0);
+}
+
+void MOS6522::catchUp() {
+    countDown(updatedAt_ - countdown_->left());
+    updatedAt_ = countdown_->left();
 }
 
 void MOS6522::plan(int32_t quiet) {

@@ -158,6 +158,9 @@ private:
     /// Takes the next so many cycles as quiet ones.
     void plan(int32_t quiet);
     void settle();
+    /// Counts off the cycles since the counters were last up to date, and plans nothing.
+    void catchUp();
+    uint8_t readTimer(ViaRegister reg);
     void countDown(int32_t cycles);
 
     int32_t timer1Latch() const { return timer1LatchHigh_ << 8 | timer1LatchLow_; }
