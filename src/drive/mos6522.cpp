@@ -86,27 +86,26 @@ uint8_t MOS6522::readRegister(ViaRegister reg) {
     return kUnmappedByte;
 }
 
-/// A read changes no more than a timer's flag, so the quiet cycles are planned again at once rather than after a
-/// stepped cycle: that cycle would only count, since planning takes as quiet no more cycles than the timers have left.
+/// A read changes no more than a timer's flag. One that clears no flag leaves the plan as it stands and works the
+/// counter out from the quiet cycles since the last update. One that clears a flag brings the counters up to date and
+/// plans again at once rather than after a stepped cycle: that cycle would only count, since planning takes as quiet
+/// no more cycles than the timers have left.
 uint8_t MOS6522::readTimer(ViaRegister reg) {
     using enum ViaRegister;
-    catchUp();
-    uint8_t value = 0;
-    switch (reg) {
-        case Timer1Low:
-            clearFlagsByRead(kFlagTimer1);
-            value = static_cast<uint8_t>(counter1_);
-            break;
-        case Timer1High: value = static_cast<uint8_t>(counter1_ >> 8); break;
-        case Timer2Low:
-            clearFlagsByRead(kFlagTimer2);
-            value = static_cast<uint8_t>(counter2_);
-            break;
-        case Timer2High: value = static_cast<uint8_t>(counter2_ >> 8); break;
-        default: break;
+    const bool timer1 = reg == Timer1Low || reg == Timer1High;
+    const bool low = reg == Timer1Low || reg == Timer2Low;
+    const uint8_t flag = timer1 ? kFlagTimer1 : kFlagTimer2;
+    if (low && (ifr_ & flag) && !trace().isPeeking()) {
+        catchUp();
+        clearFlags(flag);
+        plan(countQuietCycles());
     }
-    plan(countQuietCycles());
-    return value;
+    const int32_t elapsed = updatedAt_ - countdown_->left();
+    // As countDown() takes the cycles off.
+    const uint32_t counter = timer1                       ? static_cast<uint32_t>(counter1_) - elapsed
+                             : acr_ & kTimer2CountsPulses ? counter2_
+                                                          : counter2_ - elapsed;
+    return static_cast<uint8_t>(low ? counter : counter >> 8);
 }
 
 void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {
