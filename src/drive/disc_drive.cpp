@@ -69,6 +69,7 @@ DiscDrive1541::DiscDrive1541(std::span<const uint8_t> romLow, std::span<const ui
     wireVia(via1_, serial_port::kOutputs, this, &cpu_);
     wireVia(via2_, control_port::kOutputs, this, &cpu_);
     via2_.shareCountdown(via1_);
+    wirePortSources();
     annotateDos(databus_, getTraceContext());
     ejectDisc();
 }

@@ -137,6 +137,7 @@ private:
     void onMechanicSignal(uint32_t group, uint8_t value);
     static void takeByteReady(void* drive, bool ready);
     void onByteReady(bool ready);
+    void wirePortSources();
     uint8_t serialInputs() const;
     uint8_t readSerialPort() const;
     uint8_t readControlPort();

@@ -151,6 +151,17 @@ bool DiscDrive1541::getInput(NativeDevice* device, uint32_t group, uint32_t inde
     return false;
 }
 
+/// The VIAs read their ports the way of their own, with the same answers as getInput().
+void DiscDrive1541::wirePortSources() {
+    via1_.setPortSource(
+        MOS6522::kPortB, [](void* drive) { return static_cast<DiscDrive1541*>(drive)->readSerialPort(); }, this);
+    via2_.setPortSource(
+        MOS6522::kPortA, [](void* drive) { return static_cast<DiscDrive1541*>(drive)->mechanic_.getLastReadByte(); },
+        this);
+    via2_.setPortSource(
+        MOS6522::kPortB, [](void* drive) { return static_cast<DiscDrive1541*>(drive)->readControlPort(); }, this);
+}
+
 uint8_t DiscDrive1541::serialInputs() const {
     using namespace serial_port;
     return bitIf(!serial_.dataIn, kDataIn) | bitIf(!serial_.clockIn, kClockIn) | bitIf(!serial_.atnIn, kAtnIn);

@@ -172,6 +172,7 @@ uint32_t MOS6522::getOutputPins(uint32_t group) {
 
 /// The wiring answers for all eight pins, the outputs among them.
 uint8_t MOS6522::samplePort(const Side& side) {
+    if (side.source) return side.source(side.sourceContext);
     uint32_t value = 0;
     uint32_t mask = 0;
     if (IDeviceCallback* wiring = getDeviceCallback()) wiring->getInput(this, side.traits.portGroup, 0, value, mask);

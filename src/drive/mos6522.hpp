@@ -76,6 +76,16 @@ public:
     }
     uint32_t getOutputPins(uint32_t group) override;
 
+    /// What the wiring puts on a port, as its getInput() would give it. A port is read far more often than anything
+    /// else is asked of the wiring, so a wiring that has the answer at hand may give it this way of its own, past the
+    /// device callback.
+    using PortSource = uint8_t (*)(void* context);
+    void setPortSource(PinGroup port, PortSource source, void* context) {
+        Side& side = port == kPortA ? a_ : b_;
+        side.source = source;
+        side.sourceContext = context;
+    }
+
 private:
     static constexpr int32_t kMaxCount = 0xFFFF;
     static constexpr uint8_t kPB6 = 0x40;
@@ -129,6 +139,8 @@ private:
         uint8_t direction = 0;
         bool c1 = false;
         bool c2 = false;  // the last input, or the driven level
+        PortSource source = nullptr;
+        void* sourceContext = nullptr;
     };
 
     ViaRegister registerAt(uint32_t address) const { return static_cast<ViaRegister>((address - getStart()) & 15); }
