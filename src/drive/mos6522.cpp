@@ -26,6 +26,7 @@ void MOS6522::describeState(StateArchive& state) {
     state.field("IER", ier_);
     state.field("IFR", ifr_);
     state.field("PCR", pcr_);
+    updatePortFlags();
     state.field("ACR", acr_);
     state.field("IRB", b_.input);
     state.field("ORB", b_.output);
@@ -181,7 +182,7 @@ uint8_t MOS6522::samplePort(const Side& side) {
 
 uint8_t MOS6522::readPort(const Side& side) {
     const uint8_t value = acr_ & side.traits.latch ? side.input : samplePort(side);
-    clearFlagsByRead(flagsClearedByPort(side));
+    clearFlagsByRead(side.portFlags);
     return value;
 }
 
@@ -189,7 +190,7 @@ void MOS6522::writePort(Side& side, uint8_t value) {
     ZELK_VERBOSE(trace(), Module::Via, "Set Port %c to $%02X", side.traits.letter, value);
     side.output = value;
     drivePort(side);
-    clearFlags(flagsClearedByPort(side));
+    clearFlags(side.portFlags);
     if (c2Mode(side) == C2Mode::Handshake || c2Mode(side) == C2Mode::Pulse) {
         driveC2(side, true, side.traits.readySignal);
     }
@@ -216,6 +217,7 @@ uint8_t MOS6522::flagsClearedByPort(const Side& side) const {
 void MOS6522::writePcr(uint8_t value) {
     ZELK_VERBOSE(trace(), Module::Via, "Set PCR $%02X", value);
     pcr_ = value;
+    updatePortFlags();
     for (Side* side : {&a_, &b_}) {
         if (c2Mode(*side) >= C2Mode::Low) driveC2(*side, c2Mode(*side) == C2Mode::High, side->traits.fixedSignal);
     }
@@ -350,8 +352,9 @@ void MOS6522::clearFlags(uint8_t flags) {
     updateInterrupt();
 }
 
+/// Clearing flags that are not set changes nothing, since the interrupt line always follows the flags.
 void MOS6522::clearFlagsByRead(uint8_t flags) {
-    if (!trace().isPeeking()) clearFlags(flags);
+    if ((ifr_ & flags) && !trace().isPeeking()) clearFlags(flags);
 }
 
 void MOS6522::updateInterrupt() {

@@ -36,6 +36,7 @@ public:
     MOS6522(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceMask, TraceContext* trace)
         : NativeDevice(name, start, end, sourceMask, trace) {
         ownCountdown_.chips_[0] = this;
+        updatePortFlags();
     }
 
     /// Loading drives no pin and leaves the interrupt line alone: those at the other end have their own states.
@@ -138,7 +139,8 @@ private:
         uint8_t output = 0;
         uint8_t direction = 0;
         bool c1 = false;
-        bool c2 = false;  // the last input, or the driven level
+        bool c2 = false;        // the last input, or the driven level
+        uint8_t portFlags = 0;  ///< the flags that reading or writing the port clears, which the PCR chooses
         PortSource source = nullptr;
         void* sourceContext = nullptr;
     };
@@ -156,6 +158,10 @@ private:
 
     C2Mode c2Mode(const Side& side) const { return static_cast<C2Mode>(pcr_ >> (side.traits.pcrShift + 1) & 7); }
     uint8_t flagsClearedByPort(const Side& side) const;
+    void updatePortFlags() {
+        a_.portFlags = flagsClearedByPort(a_);
+        b_.portFlags = flagsClearedByPort(b_);
+    }
     void writePcr(uint8_t value);
     void driveC2(Side& side, bool level, const char* signalName);
     bool isActiveC1Level(const Side& side) const { return pcr_ >> side.traits.pcrShift & 1; }
