@@ -136,7 +136,7 @@ private:
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);
     void onMechanicSignal(uint32_t group, uint8_t value);
     static void takeByteReady(void* drive, bool ready);
-    void onByteReady(bool ready);
+    [[gnu::noinline]] void takeByteReadyEdge();
     void wirePortSources();
     uint8_t serialInputs() const;
     uint8_t readSerialPort() const;

@@ -75,8 +75,20 @@ void DiscDrive1541::onOutputChanged(NativeDevice* device, const char*, uint32_t 
 }
 
 /// Byte ready comes once or twice a byte, so it has a way of its own past the device callback.
+/// It goes to CA1 of VIA 2, low while a byte is ready, and sets the processor's overflow flag as it comes. The flag is
+/// set first, which nothing that the edge on CA1 does can see, so that the edge's way out of line is the last thing
+/// done.
 void DiscDrive1541::takeByteReady(void* drive, bool ready) {
-    static_cast<DiscDrive1541*>(drive)->onByteReady(ready);
+    auto& self = *static_cast<DiscDrive1541*>(drive);
+    if (ready) self.cpu_.setOverflow();
+    if (self.via2_.isCA1Edge(!ready)) [[unlikely]] {
+        return self.takeByteReadyEdge();
+    }
+    self.via2_.setCA1Input(!ready);
+}
+
+void DiscDrive1541::takeByteReadyEdge() {
+    via2_.takeCA1Edge(mechanic_.getLastReadByte());
 }
 
 void DiscDrive1541::onOtherOutput(NativeDevice* device, uint32_t group, uint8_t levels, uint8_t driven) {
@@ -112,15 +124,9 @@ void DiscDrive1541::onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask)
     }
 }
 
-/// Byte ready goes to CA1 of VIA 2, low while a byte is ready, and sets the processor's overflow flag as it comes.
-inline void DiscDrive1541::onByteReady(bool ready) {
-    via2_.setCA1Input(!ready, [this] { return mechanic_.getLastReadByte(); });
-    if (ready) cpu_.setOverflow();
-}
-
 void DiscDrive1541::onMechanicSignal(uint32_t group, uint8_t value) {
     switch (group) {
-        case Mechanic::kByteReady: return onByteReady(value);
+        case Mechanic::kByteReady: return takeByteReady(this, value);
         case Mechanic::kCurrentTrack: return raiseEvent(DriveInfo::Track, InfoType::DriveTrack, value);
         case Mechanic::kMotor: return raiseEvent(DriveInfo::Motor, InfoType::DriveMotor, value);
         case Mechanic::kLed: return raiseEvent(DriveInfo::Led, InfoType::DriveLed, value);

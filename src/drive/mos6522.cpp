@@ -149,7 +149,7 @@ void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {
 void MOS6522::setInputPins(uint32_t group, uint8_t value, uint8_t mask) {
     switch (group) {
         case kPortA: return setPortInput(a_, value, mask);
-        case kCA1: return setC1Input(a_, value & mask);
+        case kCA1: return setCA1Input(value & mask);
         case kCA2: return setC2Input(a_, value & mask);
         case kPortB: return setPortBInput(value, mask);
         case kCB1: return setC1Input(b_, value & mask);
@@ -241,6 +241,11 @@ void MOS6522::takeC1Edge(Side& side, uint8_t input) {
                  traits.letter);
     setFlags(traits.c1Flag);
     if (c2Mode(side) == C2Mode::Handshake) driveC2(side, false, traits.takenSignal);
+}
+
+void MOS6522::takeCA1Edge(uint8_t portA) {
+    takeC1Edge(a_, portA);
+    a_.c1 = pcr_ & 1;
 }
 
 void MOS6522::setC2Input(Side& side, bool level) {

@@ -63,18 +63,18 @@ public:
     }
     /// CA1 alone, as setInputPins(kCA1) sets it.
     void setCA1Input(bool level) {
-        setCA1Input(level, [this] { return samplePort(a_); });
-    }
-    /// Only an edge to the active level takes the way out of line, and
-    /// only then is `portA` asked for what the wiring puts on port A, which the edge latches: it gives what the
-    /// wiring's getInput() would.
-    template <class PortA>
-    void setCA1Input(bool level, PortA&& portA) {
-        if (level != a_.c1 && level == (pcr_ & 1)) [[unlikely]] {  // bit 0 of the PCR: which edge of CA1 counts
-            takeC1Edge(a_, portA());
+        if (isCA1Edge(level)) [[unlikely]] {
+            return takeCA1Edge(samplePort(a_));
         }
         a_.c1 = level;
     }
+    /// Whether CA1 going to `level` is an edge to the active level, which latches port A. Only such an edge needs to
+    /// know what the wiring puts on port A: it goes to takeCA1Edge() with that, as getInput() would give it, and any
+    /// other level to setCA1Input().
+    bool isCA1Edge(bool level) const {
+        return level == (pcr_ & 1) && level != a_.c1;  // bit 0 of the PCR: which edge of CA1 counts
+    }
+    void takeCA1Edge(uint8_t portA);
     uint32_t getOutputPins(uint32_t group) override;
 
     /// What the wiring puts on a port, as its getInput() would give it. A port is read far more often than anything
