@@ -173,15 +173,26 @@ uint32_t MOS6522::getOutputPins(uint32_t group) {
 
 /// The wiring answers for all eight pins, the outputs among them.
 uint8_t MOS6522::samplePort(const Side& side) {
-    if (side.source) return side.source(side.sourceContext);
+    return side.source ? side.source(side.sourceContext) : askWiring(side);
+}
+
+uint8_t MOS6522::askWiring(const Side& side) {
     uint32_t value = 0;
     uint32_t mask = 0;
     if (IDeviceCallback* wiring = getDeviceCallback()) wiring->getInput(this, side.traits.portGroup, 0, value, mask);
     return static_cast<uint8_t>(value);
 }
 
+/// The wiring's answer never depends on the flags, so a read that finds none of them to clear can end with it.
 uint8_t MOS6522::readPort(const Side& side) {
-    const uint8_t value = acr_ & side.traits.latch ? side.input : samplePort(side);
+    if (ifr_ & side.portFlags) [[unlikely]] {
+        return readPortClearingFlags(side);
+    }
+    return portLevels(side);
+}
+
+uint8_t MOS6522::readPortClearingFlags(const Side& side) {
+    const uint8_t value = portLevels(side);
     clearFlagsByRead(side.portFlags);
     return value;
 }

@@ -148,7 +148,11 @@ private:
     ViaRegister registerAt(uint32_t address) const { return static_cast<ViaRegister>((address - getStart()) & 15); }
 
     uint8_t samplePort(const Side& side);
+    [[gnu::noinline]] uint8_t askWiring(const Side& side);
     uint8_t readPort(const Side& side);
+    [[gnu::noinline]] uint8_t readPortClearingFlags(const Side& side);
+    /// What a read of the port gives: the latched input, or what the wiring puts on it now.
+    uint8_t portLevels(const Side& side) { return acr_ & side.traits.latch ? side.input : samplePort(side); }
     void writePort(Side& side, uint8_t value);
     void writeDirection(Side& side, uint8_t value);
     void drivePort(const Side& side);
