@@ -72,10 +72,10 @@ uint8_t MOS6522::readRegister(ViaRegister reg) {
         case PortAAgain: return readPort(a_);
         case DirectionB: return b_.direction;
         case DirectionA: return a_.direction;
-        case Timer1Low:
-        case Timer1High:
-        case Timer2Low:
-        case Timer2High: return readTimer(reg);
+        case Timer1Low: clearTimerFlagByRead(kFlagTimer1); return static_cast<uint8_t>(counter1Now());
+        case Timer1High: return static_cast<uint8_t>(counter1Now() >> 8);
+        case Timer2Low: clearTimerFlagByRead(kFlagTimer2); return static_cast<uint8_t>(counter2Now());
+        case Timer2High: return static_cast<uint8_t>(counter2Now() >> 8);
         case Timer1LatchLow: return timer1LatchLow_;
         case Timer1LatchHigh: return timer1LatchHigh_;
         case Shift: return shift_;
@@ -87,26 +87,11 @@ uint8_t MOS6522::readRegister(ViaRegister reg) {
     return kUnmappedByte;
 }
 
-/// A read changes no more than a timer's flag. One that clears no flag leaves the plan as it stands and works the
-/// counter out from the quiet cycles since the last update. One that clears a flag brings the counters up to date and
-/// plans again at once rather than after a stepped cycle: that cycle would only count, since planning takes as quiet
-/// no more cycles than the timers have left.
-uint8_t MOS6522::readTimer(ViaRegister reg) {
-    using enum ViaRegister;
-    const bool timer1 = reg == Timer1Low || reg == Timer1High;
-    const bool low = reg == Timer1Low || reg == Timer2Low;
-    const uint8_t flag = timer1 ? kFlagTimer1 : kFlagTimer2;
-    if (low && (ifr_ & flag) && !trace().isPeeking()) {
-        catchUp();
-        clearFlags(flag);
-        plan(countQuietCycles());
-    }
-    const int32_t elapsed = updatedAt_ - countdown_->left();
-    // As countDown() takes the cycles off.
-    const uint32_t counter = timer1                       ? static_cast<uint32_t>(counter1_) - elapsed
-                             : acr_ & kTimer2CountsPulses ? counter2_
-                                                          : counter2_ - elapsed;
-    return static_cast<uint8_t>(low ? counter : counter >> 8);
+void MOS6522::clearTimerFlag(uint8_t flag) {
+    if (trace().isPeeking()) return;
+    catchUp();
+    clearFlags(flag);
+    plan(countQuietCycles());
 }
 
 void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {

@@ -182,7 +182,20 @@ private:
     void settle();
     /// Counts off the cycles since the counters were last up to date, and plans nothing.
     void catchUp();
-    uint8_t readTimer(ViaRegister reg);
+    /// A timer is read without bringing the chip up to date: the plan stands, and the counter is worked out from the
+    /// quiet cycles since the last update. Only a read that clears a flag changes the chip. It brings the counters up
+    /// to date and plans again at once rather than after a stepped cycle, which would only count, since planning
+    /// takes as quiet no more cycles than the timers have left.
+    void clearTimerFlagByRead(uint8_t flag) {
+        if (ifr_ & flag) [[unlikely]] {
+            clearTimerFlag(flag);
+        }
+    }
+    [[gnu::noinline]] void clearTimerFlag(uint8_t flag);
+    /// The counters as countDown() would bring them up to date now.
+    int32_t elapsedCycles() const { return updatedAt_ - countdown_->left(); }
+    uint32_t counter1Now() const { return static_cast<uint32_t>(counter1_) - elapsedCycles(); }
+    uint32_t counter2Now() const { return acr_ & kTimer2CountsPulses ? counter2_ : counter2_ - elapsedCycles(); }
     void countDown(int32_t cycles);
 
     int32_t timer1Latch() const { return timer1LatchHigh_ << 8 | timer1LatchLow_; }
