@@ -225,22 +225,22 @@ void MOS6522::driveC2(Side& side, bool level, const char* signalName) {
 }
 
 void MOS6522::setC1Input(Side& side, bool level) {
-    if (level != side.c1 && level == isActiveC1Level(side)) takeC1Edge(side, samplePort(side));
+    if (level != side.c1 && level == isActiveC1Level(side)) takeC1Edge(side, side.traits, samplePort(side));
     side.c1 = level;
 }
 
-/// The port's input is latched, the flag set, and in handshake mode C2 answers that the data was taken.
-void MOS6522::takeC1Edge(Side& side, uint8_t input) {
-    const Traits& traits = side.traits;
+/// The port's input is latched, the flag set, and in handshake mode C2 answers that the data was taken. The side's
+/// traits come apart, so that a caller that knows them has them folded in.
+inline void MOS6522::takeC1Edge(Side& side, const Traits& traits, uint8_t input) {
     side.input = input;
     ZELK_VERBOSE(trace(), Module::Via, "C%c1 Transition read data[0x%02X] from P%c", traits.letter, side.input,
                  traits.letter);
     setFlags(traits.c1Flag);
-    if (c2Mode(side) == C2Mode::Handshake) driveC2(side, false, traits.takenSignal);
+    if (c2Mode(traits) == C2Mode::Handshake) driveC2(side, false, traits.takenSignal);
 }
 
 void MOS6522::takeCA1Edge(uint8_t portA) {
-    takeC1Edge(a_, portA);
+    takeC1Edge(a_, kTraitsA, portA);
     a_.c1 = pcr_ & 1;
 }
 

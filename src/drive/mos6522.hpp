@@ -160,7 +160,8 @@ private:
         side.input = (side.input & ~mask) | (value & mask);
     }
 
-    C2Mode c2Mode(const Side& side) const { return static_cast<C2Mode>(pcr_ >> (side.traits.pcrShift + 1) & 7); }
+    C2Mode c2Mode(const Traits& traits) const { return static_cast<C2Mode>(pcr_ >> (traits.pcrShift + 1) & 7); }
+    C2Mode c2Mode(const Side& side) const { return c2Mode(side.traits); }
     uint8_t flagsClearedByPort(const Side& side) const;
     void updatePortFlags() {
         a_.portFlags = flagsClearedByPort(a_);
@@ -170,7 +171,7 @@ private:
     void driveC2(Side& side, bool level, const char* signalName);
     bool isActiveC1Level(const Side& side) const { return pcr_ >> side.traits.pcrShift & 1; }
     void setC1Input(Side& side, bool level);
-    void takeC1Edge(Side& side, uint8_t input);
+    void takeC1Edge(Side& side, const Traits& traits, uint8_t input);
     void setC2Input(Side& side, bool level);
 
     friend class SharedCountdown<MOS6522>;
