@@ -104,6 +104,7 @@ void DiscDrive1541::describeState(StateArchive& state) {
     state.child("VIA1", via1_);
     state.child("VIA2", via2_);
     state.child("RAM", ram_);
+    if (state.isLoading()) outputsHeld_ = false;
     if (state.isLoading() && serialBus_) serialBus_->restoreDevice(this, connectionId_, serial_.clockOut, dataLevel());
 }
 
@@ -146,6 +147,7 @@ void DiscDrive1541::powerOn() {
 }
 
 void DiscDrive1541::powerOff() {
+    outputsHeld_ = false;
     if (serialBus_) {
         serialBus_->setConnectionOff(connectionId_, true);
         serialBus_->setClockLine(connectionId_, true);

@@ -67,10 +67,14 @@ public:
     DiscDriveMechanic1541G& getMechanic() { return mechanic_; }
 
     // The wiring, in disc_drive_wiring.cpp. A level of the serial bus is true when it is released.
-    void setConnectionId(int connection) override { connectionId_ = connection; }
+    void setConnectionId(int connection) override {
+        connectionId_ = connection;
+        outputsHeld_ = false;
+    }
     void onLinesChanged(int sourceConnection, bool atn, bool clock, bool data) override;
     void onAtnChanged(bool atn) override;
     void onChangeWaiting() override { usualCycle_ = false; }
+    void onOutputsReplaced() override { outputsHeld_ = false; }
     void onOutputChanged(NativeDevice* device, const char* signalName, uint32_t group, uint32_t value,
                          uint32_t mask) override;
     bool getInput(NativeDevice* device, uint32_t group, uint32_t index, uint32_t& value, uint32_t& mask) override;
@@ -159,6 +163,10 @@ private:
     SerialBus* serialBus_;
     int connectionId_ = -1;
     SerialLines serial_;
+    /// Whether the bus holds the outputs that serial_ gives: CLOCK as it is, and DATA as dataLevel(). Every output
+    /// that is set keeps it so, and all three set together make it so. What sets the bus's levels past them (power
+    /// going off, a loaded state, another connection) clears it.
+    bool outputsHeld_ = false;
     PerformanceDelay performance_;
 
     std::string discImage_;

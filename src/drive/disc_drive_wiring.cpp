@@ -101,11 +101,20 @@ void DiscDrive1541::onOtherOutput(NativeDevice* device, uint32_t group, uint8_t 
     }
 }
 
+/// An output that is set as it was changes nothing while the bus holds the drive's outputs and no trace line would
+/// show it, so only those that change are set then.
 void DiscDrive1541::onSerialPortOutput(uint8_t value, uint8_t mask) {
     using namespace serial_port;
-    if (mask & kDataOut) setDataOut(!(value & kDataOut));
-    if (mask & kClockOut) setClockOut(!(value & kClockOut));
-    if (mask & kAtnAckn) setAtnAckn(value & kAtnAckn);
+    const bool dataOut = !(value & kDataOut);
+    const bool clockOut = !(value & kClockOut);
+    const bool atnAckn = value & kAtnAckn;
+    const bool traced =
+        getTraceContext().isOn(Module::Serial, TraceLevel::Info) || (serialBus_ && serialBus_->tracesKeptOutputs());
+    const bool all = !outputsHeld_ || traced;
+    if ((mask & kDataOut) && (all || dataOut != serial_.dataOut)) setDataOut(dataOut);
+    if ((mask & kClockOut) && (all || clockOut != serial_.clockOut)) setClockOut(clockOut);
+    if ((mask & kAtnAckn) && (all || atnAckn != serial_.atnAckn)) setAtnAckn(atnAckn);
+    if ((mask & kOutputs) == kOutputs) outputsHeld_ = true;
 }
 
 void DiscDrive1541::onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask) {
