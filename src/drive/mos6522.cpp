@@ -72,9 +72,9 @@ uint8_t MOS6522::readRegister(ViaRegister reg) {
         case PortAAgain: return readPort(a_);
         case DirectionB: return b_.direction;
         case DirectionA: return a_.direction;
-        case Timer1Low: clearTimerFlagByRead(kFlagTimer1); return static_cast<uint8_t>(counter1Now());
+        case Timer1Low: return readTimerLow<kFlagTimer1>();
         case Timer1High: return static_cast<uint8_t>(counter1Now() >> 8);
-        case Timer2Low: clearTimerFlagByRead(kFlagTimer2); return static_cast<uint8_t>(counter2Now());
+        case Timer2Low: return readTimerLow<kFlagTimer2>();
         case Timer2High: return static_cast<uint8_t>(counter2Now() >> 8);
         case Timer1LatchLow: return timer1LatchLow_;
         case Timer1LatchHigh: return timer1LatchHigh_;
@@ -87,11 +87,13 @@ uint8_t MOS6522::readRegister(ViaRegister reg) {
     return kUnmappedByte;
 }
 
-void MOS6522::clearTimerFlag(uint8_t flag) {
-    if (trace().isPeeking()) return;
-    catchUp();
-    clearFlags(flag);
-    plan(countQuietCycles());
+uint8_t MOS6522::readTimerLowClearing(uint8_t flag) {
+    if (!trace().isPeeking()) {
+        catchUp();
+        clearFlags(flag);
+        plan(countQuietCycles());
+    }
+    return static_cast<uint8_t>(flag == kFlagTimer1 ? counter1Now() : counter2Now());
 }
 
 void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {

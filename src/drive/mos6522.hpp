@@ -187,12 +187,15 @@ private:
     /// quiet cycles since the last update. Only a read that clears a flag changes the chip. It brings the counters up
     /// to date and plans again at once rather than after a stepped cycle, which would only count, since planning
     /// takes as quiet no more cycles than the timers have left.
-    void clearTimerFlagByRead(uint8_t flag) {
-        if (ifr_ & flag) [[unlikely]] {
-            clearTimerFlag(flag);
+    /// A timer's low byte, whose read clears the timer's flag. Only a flag that is set takes the way out of line.
+    template <uint8_t kFlag>
+    uint8_t readTimerLow() {
+        if (ifr_ & kFlag) [[unlikely]] {
+            return readTimerLowClearing(kFlag);
         }
+        return static_cast<uint8_t>(kFlag == kFlagTimer1 ? counter1Now() : counter2Now());
     }
-    [[gnu::noinline]] void clearTimerFlag(uint8_t flag);
+    [[gnu::noinline]] uint8_t readTimerLowClearing(uint8_t flag);
     /// The counters as countDown() would bring them up to date now.
     int32_t elapsedCycles() const { return updatedAt_ - countdown_->left(); }
     uint32_t counter1Now() const { return static_cast<uint32_t>(counter1_) - elapsedCycles(); }
