@@ -186,8 +186,8 @@ private:
     /// A timer is read without bringing the chip up to date: the plan stands, and the counter is worked out from the
     /// quiet cycles since the last update. Only a read that clears a flag changes the chip. It brings the counters up
     /// to date and plans again at once rather than after a stepped cycle, which would only count, since planning
-    /// takes as quiet no more cycles than the timers have left.
-    /// A timer's low byte, whose read clears the timer's flag. Only a flag that is set takes the way out of line.
+    /// takes as quiet no more cycles than the timers have left. A low byte's read clears the timer's flag, and only a
+    /// flag that is set takes the way out of line.
     template <uint8_t kFlag>
     uint8_t readTimerLow() {
         if (ifr_ & kFlag) [[unlikely]] {
