@@ -142,6 +142,9 @@ void SerialBus::describeState(StateArchive& state) {
     if (!state.isLoading()) return;
     updateCPULines();
     updateWaiting();
+    for (IIEC* listener : listeners_) {
+        if (listener) listener->onOutputsReplaced();
+    }
     // A drive that has gone since the state was saved could never let go again.
     for (int slot = 0; slot < attachments_; ++slot) {
         if (!listeners_[slot]) releaseLines(slot + 1);

@@ -21,6 +21,9 @@ public:
     /// with SerialBus::catchUp(). A listener may leave that out only while nothing waits (SerialBus::isWaiting()),
     /// and this is how it learns that something does.
     virtual void onChangeWaiting() {}
+    /// The bus took the listener's outputs from elsewhere (a loaded state), so they may no longer be what the
+    /// listener last set.
+    virtual void onOutputsReplaced() {}
 
 protected:
     ~IIEC() = default;
@@ -72,6 +75,9 @@ public:
     /// ATN as it is now, for a listener's logic. Only the computer drives it.
     bool getAtnLevel() const { return atn_.getBusLevel(); }
 
+    /// Whether an output that is set as it was still shows in the trace. Otherwise setting it changes nothing.
+    bool tracesKeptOutputs() const { return trace().isOn(Module::Serial, TraceLevel::Verbose); }
+
     // These give the level that the line took.
     bool setClockLine(int connection, bool released) {
         if (isKept(clock_, connection, released)) [[likely]] {
@@ -100,7 +106,7 @@ private:
     /// An output that stays as it was changes no line and tells nobody, so only a trace line would show that it was
     /// set at all.
     bool isKept(const LineState& line, int connection, bool released) const {
-        return line.getLevel(connection) == released && !trace().isOn(Module::Serial, TraceLevel::Verbose);
+        return line.getLevel(connection) == released && !tracesKeptOutputs();
     }
     /// `heard` is the computer's output on the line as the listeners have it.
     bool setLine(LineState& line, bool heard, const char* name, int connection, bool released);

@@ -46,6 +46,7 @@ DiscDrive1541::DiscDrive1541(std::span<const uint8_t> romLow, std::span<const ui
       via2_("VIA2", 0x1C00, 0x1C0F, kVia2SourceMask, &getTraceContext()),
       ram_(true, "RAM", 0x0000, 0x07FF, {}, &getTraceContext()),
       ramMirror_(ram_),
+      ramWrites_(ram_),
       romLow_(false, "Kernal", 0xC000, 0xDFFF, romLow, &getTraceContext()),
       romHigh_(false, "Kernal", 0xE000, 0xFFFF, romHigh, &getTraceContext()),
       mechanic_(deviceNumber, this, &getTraceContext()) {
@@ -54,21 +55,21 @@ DiscDrive1541::DiscDrive1541(std::span<const uint8_t> romLow, std::span<const ui
     nameModules(getTraceContext());
 
     auto slot = slots_.begin();
-    const auto map = [&](uint16_t first, uint16_t last, NativeMemory& memory) {
-        *slot = {&memory, &memory};
+    const auto map = [&](uint16_t first, uint16_t last, NativeMemory& read, NativeMemory& write) {
+        *slot = {&read, &write};
         databus_.map(first, last, &*slot++);
     };
-    map(0x0000, 0x07FF, ram_);
-    map(0x0800, 0x0FFF, ramMirror_);
-    map(0x1800, 0x1BFF, via1_);
-    map(0x1C00, 0x1FFF, via2_);
-    map(0xC000, 0xDFFF, romLow_);
-    map(0xE000, 0xFFFF, romHigh_);
-    ram_.setWriteCallback(this);
+    map(0x0000, 0x07FF, ram_, ramWrites_);
+    map(0x0800, 0x0FFF, ramMirror_, ramWrites_);
+    map(0x1800, 0x1BFF, via1_, via1_);
+    map(0x1C00, 0x1FFF, via2_, via2_);
+    map(0xC000, 0xDFFF, romLow_, romLow_);
+    map(0xE000, 0xFFFF, romHigh_, romHigh_);
 
     wireVia(via1_, serial_port::kOutputs, this, &cpu_);
     wireVia(via2_, control_port::kOutputs, this, &cpu_);
     via2_.shareCountdown(via1_);
+    wirePortSources();
     annotateDos(databus_, getTraceContext());
     ejectDisc();
 }
@@ -103,6 +104,7 @@ void DiscDrive1541::describeState(StateArchive& state) {
     state.child("VIA1", via1_);
     state.child("VIA2", via2_);
     state.child("RAM", ram_);
+    if (state.isLoading()) outputsHeld_ = false;
     if (state.isLoading() && serialBus_) serialBus_->restoreDevice(this, connectionId_, serial_.clockOut, dataLevel());
 }
 
@@ -145,6 +147,7 @@ void DiscDrive1541::powerOn() {
 }
 
 void DiscDrive1541::powerOff() {
+    outputsHeld_ = false;
     if (serialBus_) {
         serialBus_->setConnectionOff(connectionId_, true);
         serialBus_->setClockLine(connectionId_, true);
@@ -200,13 +203,14 @@ void DiscDrive1541::tellInfoSink(InfoType type, std::span<const uint8_t> data) {
     sink->info(type, deviceNumber_, data.data(), static_cast<uint32_t>(data.size()));
 }
 
-void DiscDrive1541::onWrite(NativeMemory*, uint32_t address, uint8_t value) {
-    onRamWrite(static_cast<uint16_t>(address), value);
-}
-
-void DiscDrive1541::onRamWrite(uint16_t address, uint8_t value) {
-    TraceContext& trace = getTraceContext();
-    if (trace.isOn(Module::Memory, TraceLevel::Info)) traceDosWrite(trace, ram_.cells(), address, value);
+/// The mirror's addresses are those of the RAM, as the mirror itself would pass them on.
+void DiscDrive1541::RamWrites::write(uint32_t address, uint8_t value) {
+    const uint32_t cell = address & getEnd();
+    ram_.cell(cell) = value;
+    TraceContext& trace = this->trace();
+    if (trace.isOn(Module::Memory, TraceLevel::Info)) [[unlikely]] {
+        traceDosWrite(trace, ram_.cells(), static_cast<uint16_t>(cell), value);
+    }
 }
 
 }  // namespace zelk

@@ -25,7 +25,7 @@ enum class DriveInfo : int {
 
 /// A 1541: a computer of its own with a 6502, 2 KB of RAM, the DOS in ROM, a VIA for the serial bus and another for
 /// the mechanism. Its creator attaches it to the bus, and powers its processor on before the first cycle.
-class DiscDrive1541 final : public System, public INativeMemoryWriteCallback, public IDeviceCallback, public IIEC {
+class DiscDrive1541 final : public System, public IDeviceCallback, public IIEC {
 public:
     /// The ROM halves are for $C000 and $E000; what they lack is 0. The bus stays the computer's.
     DiscDrive1541(std::span<const uint8_t> romLow, std::span<const uint8_t> romHigh, uint8_t deviceNumber,
@@ -67,10 +67,14 @@ public:
     DiscDriveMechanic1541G& getMechanic() { return mechanic_; }
 
     // The wiring, in disc_drive_wiring.cpp. A level of the serial bus is true when it is released.
-    void setConnectionId(int connection) override { connectionId_ = connection; }
+    void setConnectionId(int connection) override {
+        connectionId_ = connection;
+        outputsHeld_ = false;
+    }
     void onLinesChanged(int sourceConnection, bool atn, bool clock, bool data) override;
     void onAtnChanged(bool atn) override;
     void onChangeWaiting() override { usualCycle_ = false; }
+    void onOutputsReplaced() override { outputsHeld_ = false; }
     void onOutputChanged(NativeDevice* device, const char* signalName, uint32_t group, uint32_t value,
                          uint32_t mask) override;
     bool getInput(NativeDevice* device, uint32_t group, uint32_t index, uint32_t& value, uint32_t& mask) override;
@@ -109,8 +113,16 @@ private:
         int32_t counter = 0;
     };
 
-    void onWrite(NativeMemory* memory, uint32_t address, uint8_t value) override;
-    void onRamWrite(uint16_t address, uint8_t value);
+    /// The RAM and its mirror as the bus writes them. Each write is stored, and then shown in the DOS's trace. An
+    /// observer on the RAM itself would do the same, but would take its reads and writes off their plain way too.
+    class RamWrites final : public NativeMemory {
+    public:
+        explicit RamWrites(NativeMemory& ram) : NativeMemory(&ram, nullptr), ram_(ram) {}
+        void write(uint32_t address, uint8_t value) override;
+
+    private:
+        NativeMemory& ram_;
+    };
 
     /// A cycle at PAL speed, with a bus on which nothing waits to be heard, is the usual one: it needs to ask for
     /// neither. The bus tells of anything that comes to wait (onChangeWaiting), and the first cycle after that asks
@@ -136,7 +148,8 @@ private:
     void onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask);
     void onMechanicSignal(uint32_t group, uint8_t value);
     static void takeByteReady(void* drive, bool ready);
-    void onByteReady(bool ready);
+    [[gnu::noinline]] void takeByteReadyEdge();
+    void wirePortSources();
     uint8_t serialInputs() const;
     uint8_t readSerialPort() const;
     uint8_t readControlPort();
@@ -150,6 +163,10 @@ private:
     SerialBus* serialBus_;
     int connectionId_ = -1;
     SerialLines serial_;
+    /// Whether the bus holds the outputs that serial_ gives: CLOCK as it is, and DATA as dataLevel(). Every output
+    /// that is set keeps it so, and all three set together make it so. What sets the bus's levels past them (power
+    /// going off, a loaded state, another connection) clears it.
+    bool outputsHeld_ = false;
     PerformanceDelay performance_;
 
     std::string discImage_;
@@ -162,6 +179,7 @@ private:
     MOS6522 via2_;
     PlainMemory ram_;
     MirroredMemory ramMirror_;
+    RamWrites ramWrites_;
     PlainMemory romLow_;
     PlainMemory romHigh_;
     std::array<MemorySlot, 6> slots_;

@@ -75,8 +75,20 @@ void DiscDrive1541::onOutputChanged(NativeDevice* device, const char*, uint32_t 
 }
 
 /// Byte ready comes once or twice a byte, so it has a way of its own past the device callback.
+/// It goes to CA1 of VIA 2, low while a byte is ready, and sets the processor's overflow flag as it comes. The flag is
+/// set first, which nothing that the edge on CA1 does can see, so that the edge's way out of line is the last thing
+/// done.
 void DiscDrive1541::takeByteReady(void* drive, bool ready) {
-    static_cast<DiscDrive1541*>(drive)->onByteReady(ready);
+    auto& self = *static_cast<DiscDrive1541*>(drive);
+    if (ready) self.cpu_.setOverflow();
+    if (self.via2_.isCA1Edge(!ready)) [[unlikely]] {
+        return self.takeByteReadyEdge();
+    }
+    self.via2_.setCA1Input(!ready);
+}
+
+void DiscDrive1541::takeByteReadyEdge() {
+    via2_.takeCA1Edge(mechanic_.getLastReadByte());
 }
 
 void DiscDrive1541::onOtherOutput(NativeDevice* device, uint32_t group, uint8_t levels, uint8_t driven) {
@@ -89,11 +101,20 @@ void DiscDrive1541::onOtherOutput(NativeDevice* device, uint32_t group, uint8_t 
     }
 }
 
+/// An output that is set as it was changes nothing while the bus holds the drive's outputs and no trace line would
+/// show it, so only those that change are set then.
 void DiscDrive1541::onSerialPortOutput(uint8_t value, uint8_t mask) {
     using namespace serial_port;
-    if (mask & kDataOut) setDataOut(!(value & kDataOut));
-    if (mask & kClockOut) setClockOut(!(value & kClockOut));
-    if (mask & kAtnAckn) setAtnAckn(value & kAtnAckn);
+    const bool dataOut = !(value & kDataOut);
+    const bool clockOut = !(value & kClockOut);
+    const bool atnAckn = value & kAtnAckn;
+    const bool traced =
+        getTraceContext().isOn(Module::Serial, TraceLevel::Info) || (serialBus_ && serialBus_->tracesKeptOutputs());
+    const bool all = !outputsHeld_ || traced;
+    if ((mask & kDataOut) && (all || dataOut != serial_.dataOut)) setDataOut(dataOut);
+    if ((mask & kClockOut) && (all || clockOut != serial_.clockOut)) setClockOut(clockOut);
+    if ((mask & kAtnAckn) && (all || atnAckn != serial_.atnAckn)) setAtnAckn(atnAckn);
+    if ((mask & kOutputs) == kOutputs) outputsHeld_ = true;
 }
 
 void DiscDrive1541::onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask) {
@@ -112,15 +133,9 @@ void DiscDrive1541::onDiscViaOutput(uint32_t group, uint8_t value, uint8_t mask)
     }
 }
 
-/// Byte ready goes to CA1 of VIA 2, low while a byte is ready, and sets the processor's overflow flag as it comes.
-inline void DiscDrive1541::onByteReady(bool ready) {
-    via2_.setCA1Input(!ready, [this] { return mechanic_.getLastReadByte(); });
-    if (ready) cpu_.setOverflow();
-}
-
 void DiscDrive1541::onMechanicSignal(uint32_t group, uint8_t value) {
     switch (group) {
-        case Mechanic::kByteReady: return onByteReady(value);
+        case Mechanic::kByteReady: return takeByteReady(this, value);
         case Mechanic::kCurrentTrack: return raiseEvent(DriveInfo::Track, InfoType::DriveTrack, value);
         case Mechanic::kMotor: return raiseEvent(DriveInfo::Motor, InfoType::DriveMotor, value);
         case Mechanic::kLed: return raiseEvent(DriveInfo::Led, InfoType::DriveLed, value);
@@ -149,6 +164,17 @@ bool DiscDrive1541::getInput(NativeDevice* device, uint32_t group, uint32_t inde
     if (device == &via2_ && group == MOS6522::kPortA) return answer(mechanic_.getLastReadByte(), 0xFF);
     if (device == &via2_ && group == MOS6522::kPortB) return answer(readControlPort(), 0xFF);
     return false;
+}
+
+/// The VIAs read their ports the way of their own, with the same answers as getInput().
+void DiscDrive1541::wirePortSources() {
+    via1_.setPortSource(
+        MOS6522::kPortB, [](void* drive) { return static_cast<DiscDrive1541*>(drive)->readSerialPort(); }, this);
+    via2_.setPortSource(
+        MOS6522::kPortA, [](void* drive) { return static_cast<DiscDrive1541*>(drive)->mechanic_.getLastReadByte(); },
+        this);
+    via2_.setPortSource(
+        MOS6522::kPortB, [](void* drive) { return static_cast<DiscDrive1541*>(drive)->readControlPort(); }, this);
 }
 
 uint8_t DiscDrive1541::serialInputs() const {

@@ -26,6 +26,7 @@ void MOS6522::describeState(StateArchive& state) {
     state.field("IER", ier_);
     state.field("IFR", ifr_);
     state.field("PCR", pcr_);
+    updatePortFlags();
     state.field("ACR", acr_);
     state.field("IRB", b_.input);
     state.field("ORB", b_.output);
@@ -65,19 +66,18 @@ const char* MOS6522::getAddressDescription(uint32_t address, bool forWrite) cons
 
 uint8_t MOS6522::readRegister(ViaRegister reg) {
     using enum ViaRegister;
-    if (reg >= Timer1Low && reg <= Timer2High) settle();
     switch (reg) {
         case PortB: return readPort(b_);
         case PortA:
         case PortAAgain: return readPort(a_);
         case DirectionB: return b_.direction;
         case DirectionA: return a_.direction;
-        case Timer1Low: clearFlagsByRead(kFlagTimer1); return static_cast<uint8_t>(counter1_);
-        case Timer1High: return static_cast<uint8_t>(counter1_ >> 8);
+        case Timer1Low: return readTimerLow<kFlagTimer1>();
+        case Timer1High: return static_cast<uint8_t>(counter1Now() >> 8);
+        case Timer2Low: return readTimerLow<kFlagTimer2>();
+        case Timer2High: return static_cast<uint8_t>(counter2Now() >> 8);
         case Timer1LatchLow: return timer1LatchLow_;
         case Timer1LatchHigh: return timer1LatchHigh_;
-        case Timer2Low: clearFlagsByRead(kFlagTimer2); return static_cast<uint8_t>(counter2_);
-        case Timer2High: return static_cast<uint8_t>(counter2_ >> 8);
         case Shift: return shift_;
         case AuxControl: return acr_;
         case PeripheralControl: return pcr_;
@@ -85,6 +85,15 @@ uint8_t MOS6522::readRegister(ViaRegister reg) {
         case InterruptEnable: return ier_ | kFlagAny;
     }
     return kUnmappedByte;
+}
+
+uint8_t MOS6522::readTimerLowClearing(uint8_t flag) {
+    if (!trace().isPeeking()) {
+        catchUp();
+        clearFlags(flag);
+        plan(countQuietCycles());
+    }
+    return static_cast<uint8_t>(flag == kFlagTimer1 ? counter1Now() : counter2Now());
 }
 
 void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {
@@ -127,7 +136,7 @@ void MOS6522::writeRegister(ViaRegister reg, uint8_t value) {
 void MOS6522::setInputPins(uint32_t group, uint8_t value, uint8_t mask) {
     switch (group) {
         case kPortA: return setPortInput(a_, value, mask);
-        case kCA1: return setC1Input(a_, value & mask);
+        case kCA1: return setCA1Input(value & mask);
         case kCA2: return setC2Input(a_, value & mask);
         case kPortB: return setPortBInput(value, mask);
         case kCB1: return setC1Input(b_, value & mask);
@@ -151,15 +160,27 @@ uint32_t MOS6522::getOutputPins(uint32_t group) {
 
 /// The wiring answers for all eight pins, the outputs among them.
 uint8_t MOS6522::samplePort(const Side& side) {
+    return side.source ? side.source(side.sourceContext) : askWiring(side);
+}
+
+uint8_t MOS6522::askWiring(const Side& side) {
     uint32_t value = 0;
     uint32_t mask = 0;
     if (IDeviceCallback* wiring = getDeviceCallback()) wiring->getInput(this, side.traits.portGroup, 0, value, mask);
     return static_cast<uint8_t>(value);
 }
 
+/// The wiring's answer never depends on the flags, so a read that finds none of them to clear can end with it.
 uint8_t MOS6522::readPort(const Side& side) {
-    const uint8_t value = acr_ & side.traits.latch ? side.input : samplePort(side);
-    clearFlagsByRead(flagsClearedByPort(side));
+    if (ifr_ & side.portFlags) [[unlikely]] {
+        return readPortClearingFlags(side);
+    }
+    return portLevels(side);
+}
+
+uint8_t MOS6522::readPortClearingFlags(const Side& side) {
+    const uint8_t value = portLevels(side);
+    clearFlagsByRead(side.portFlags);
     return value;
 }
 
@@ -167,7 +188,7 @@ void MOS6522::writePort(Side& side, uint8_t value) {
     ZELK_VERBOSE(trace(), Module::Via, "Set Port %c to $%02X", side.traits.letter, value);
     side.output = value;
     drivePort(side);
-    clearFlags(flagsClearedByPort(side));
+    clearFlags(side.portFlags);
     if (c2Mode(side) == C2Mode::Handshake || c2Mode(side) == C2Mode::Pulse) {
         driveC2(side, true, side.traits.readySignal);
     }
@@ -194,6 +215,7 @@ uint8_t MOS6522::flagsClearedByPort(const Side& side) const {
 void MOS6522::writePcr(uint8_t value) {
     ZELK_VERBOSE(trace(), Module::Via, "Set PCR $%02X", value);
     pcr_ = value;
+    updatePortFlags();
     for (Side* side : {&a_, &b_}) {
         if (c2Mode(*side) >= C2Mode::Low) driveC2(*side, c2Mode(*side) == C2Mode::High, side->traits.fixedSignal);
     }
@@ -205,18 +227,23 @@ void MOS6522::driveC2(Side& side, bool level, const char* signalName) {
 }
 
 void MOS6522::setC1Input(Side& side, bool level) {
-    if (level != side.c1 && level == isActiveC1Level(side)) takeC1Edge(side, samplePort(side));
+    if (level != side.c1 && level == isActiveC1Level(side)) takeC1Edge(side, side.traits, samplePort(side));
     side.c1 = level;
 }
 
-/// The port's input is latched, the flag set, and in handshake mode C2 answers that the data was taken.
-void MOS6522::takeC1Edge(Side& side, uint8_t input) {
-    const Traits& traits = side.traits;
+/// The port's input is latched, the flag set, and in handshake mode C2 answers that the data was taken. The side's
+/// traits come apart, so that a caller that knows them has them folded in.
+inline void MOS6522::takeC1Edge(Side& side, const Traits& traits, uint8_t input) {
     side.input = input;
     ZELK_VERBOSE(trace(), Module::Via, "C%c1 Transition read data[0x%02X] from P%c", traits.letter, side.input,
                  traits.letter);
     setFlags(traits.c1Flag);
-    if (c2Mode(side) == C2Mode::Handshake) driveC2(side, false, traits.takenSignal);
+    if (c2Mode(traits) == C2Mode::Handshake) driveC2(side, false, traits.takenSignal);
+}
+
+void MOS6522::takeCA1Edge(uint8_t portA) {
+    takeC1Edge(a_, kTraitsA, portA);
+    a_.c1 = pcr_ & 1;
 }
 
 void MOS6522::setC2Input(Side& side, bool level) {
@@ -238,9 +265,7 @@ void MOS6522::shareCountdown(MOS6522& first) {
 }
 
 void MOS6522::clockEvent() {
-    // The quiet cycles and this one.
-    countDown(updatedAt_ - countdown_->left());
-    updatedAt_ = countdown_->left();
+    catchUp();  // the quiet cycles and this one
     if (counter1_ < 0) timer1Underflow();
     if (counter2_ < 0) timer2Underflow(kMaxCount - 1);
     for (Side* side : {&a_, &b_}) {
@@ -259,8 +284,13 @@ int32_t MOS6522::countQuietCycles() const {
 
 /// Brings the counters up to date. The next cycle is then stepped, so any register may be changed.
 void MOS6522::settle() {
-    countDown(updatedAt_ - countdown_->left());
+    catchUp();
     plan(0);
+}
+
+void MOS6522::catchUp() {
+    countDown(updatedAt_ - countdown_->left());
+    updatedAt_ = countdown_->left();
 }
 
 void MOS6522::plan(int32_t quiet) {
@@ -325,8 +355,9 @@ void MOS6522::clearFlags(uint8_t flags) {
     updateInterrupt();
 }
 
+/// Clearing flags that are not set changes nothing, since the interrupt line always follows the flags.
 void MOS6522::clearFlagsByRead(uint8_t flags) {
-    if (!trace().isPeeking()) clearFlags(flags);
+    if ((ifr_ & flags) && !trace().isPeeking()) clearFlags(flags);
 }
 
 void MOS6522::updateInterrupt() {

@@ -36,6 +36,7 @@ public:
     MOS6522(std::string_view name, uint32_t start, uint32_t end, uint32_t sourceMask, TraceContext* trace)
         : NativeDevice(name, start, end, sourceMask, trace) {
         ownCountdown_.chips_[0] = this;
+        updatePortFlags();
     }
 
     /// Loading drives no pin and leaves the interrupt line alone: those at the other end have their own states.
@@ -62,19 +63,29 @@ public:
     }
     /// CA1 alone, as setInputPins(kCA1) sets it.
     void setCA1Input(bool level) {
-        setCA1Input(level, [this] { return samplePort(a_); });
-    }
-    /// Only an edge to the active level takes the way out of line, and
-    /// only then is `portA` asked for what the wiring puts on port A, which the edge latches: it gives what the
-    /// wiring's getInput() would.
-    template <class PortA>
-    void setCA1Input(bool level, PortA&& portA) {
-        if (level != a_.c1 && level == (pcr_ & 1)) [[unlikely]] {  // bit 0 of the PCR: which edge of CA1 counts
-            takeC1Edge(a_, portA());
+        if (isCA1Edge(level)) [[unlikely]] {
+            return takeCA1Edge(samplePort(a_));
         }
         a_.c1 = level;
     }
+    /// Whether CA1 going to `level` is an edge to the active level, which latches port A. Only such an edge needs to
+    /// know what the wiring puts on port A: it goes to takeCA1Edge() with that, as getInput() would give it, and any
+    /// other level to setCA1Input().
+    bool isCA1Edge(bool level) const {
+        return level == (pcr_ & 1) && level != a_.c1;  // bit 0 of the PCR: which edge of CA1 counts
+    }
+    void takeCA1Edge(uint8_t portA);
     uint32_t getOutputPins(uint32_t group) override;
+
+    /// What the wiring puts on a port, as its getInput() would give it. A port is read far more often than anything
+    /// else is asked of the wiring, so a wiring that has the answer at hand may give it this way of its own, past the
+    /// device callback.
+    using PortSource = uint8_t (*)(void* context);
+    void setPortSource(PinGroup port, PortSource source, void* context) {
+        Side& side = port == kPortA ? a_ : b_;
+        side.source = source;
+        side.sourceContext = context;
+    }
 
 private:
     static constexpr int32_t kMaxCount = 0xFFFF;
@@ -128,13 +139,20 @@ private:
         uint8_t output = 0;
         uint8_t direction = 0;
         bool c1 = false;
-        bool c2 = false;  // the last input, or the driven level
+        bool c2 = false;        // the last input, or the driven level
+        uint8_t portFlags = 0;  ///< the flags that reading or writing the port clears, which the PCR chooses
+        PortSource source = nullptr;
+        void* sourceContext = nullptr;
     };
 
     ViaRegister registerAt(uint32_t address) const { return static_cast<ViaRegister>((address - getStart()) & 15); }
 
     uint8_t samplePort(const Side& side);
+    [[gnu::noinline]] uint8_t askWiring(const Side& side);
     uint8_t readPort(const Side& side);
+    [[gnu::noinline]] uint8_t readPortClearingFlags(const Side& side);
+    /// What a read of the port gives: the latched input, or what the wiring puts on it now.
+    uint8_t portLevels(const Side& side) { return acr_ & side.traits.latch ? side.input : samplePort(side); }
     void writePort(Side& side, uint8_t value);
     void writeDirection(Side& side, uint8_t value);
     void drivePort(const Side& side);
@@ -142,13 +160,18 @@ private:
         side.input = (side.input & ~mask) | (value & mask);
     }
 
-    C2Mode c2Mode(const Side& side) const { return static_cast<C2Mode>(pcr_ >> (side.traits.pcrShift + 1) & 7); }
+    C2Mode c2Mode(const Traits& traits) const { return static_cast<C2Mode>(pcr_ >> (traits.pcrShift + 1) & 7); }
+    C2Mode c2Mode(const Side& side) const { return c2Mode(side.traits); }
     uint8_t flagsClearedByPort(const Side& side) const;
+    void updatePortFlags() {
+        a_.portFlags = flagsClearedByPort(a_);
+        b_.portFlags = flagsClearedByPort(b_);
+    }
     void writePcr(uint8_t value);
     void driveC2(Side& side, bool level, const char* signalName);
     bool isActiveC1Level(const Side& side) const { return pcr_ >> side.traits.pcrShift & 1; }
     void setC1Input(Side& side, bool level);
-    void takeC1Edge(Side& side, uint8_t input);
+    void takeC1Edge(Side& side, const Traits& traits, uint8_t input);
     void setC2Input(Side& side, bool level);
 
     friend class SharedCountdown<MOS6522>;
@@ -158,6 +181,25 @@ private:
     /// Takes the next so many cycles as quiet ones.
     void plan(int32_t quiet);
     void settle();
+    /// Counts off the cycles since the counters were last up to date, and plans nothing.
+    void catchUp();
+    /// A timer is read without bringing the chip up to date: the plan stands, and the counter is worked out from the
+    /// quiet cycles since the last update. Only a read that clears a flag changes the chip. It brings the counters up
+    /// to date and plans again at once rather than after a stepped cycle, which would only count, since planning
+    /// takes as quiet no more cycles than the timers have left. A low byte's read clears the timer's flag, and only a
+    /// flag that is set takes the way out of line.
+    template <uint8_t kFlag>
+    uint8_t readTimerLow() {
+        if (ifr_ & kFlag) [[unlikely]] {
+            return readTimerLowClearing(kFlag);
+        }
+        return static_cast<uint8_t>(kFlag == kFlagTimer1 ? counter1Now() : counter2Now());
+    }
+    [[gnu::noinline]] uint8_t readTimerLowClearing(uint8_t flag);
+    /// The counters as countDown() would bring them up to date now.
+    int32_t elapsedCycles() const { return updatedAt_ - countdown_->left(); }
+    uint32_t counter1Now() const { return static_cast<uint32_t>(counter1_) - elapsedCycles(); }
+    uint32_t counter2Now() const { return acr_ & kTimer2CountsPulses ? counter2_ : counter2_ - elapsedCycles(); }
     void countDown(int32_t cycles);
 
     int32_t timer1Latch() const { return timer1LatchHigh_ << 8 | timer1LatchLow_; }

@@ -190,6 +190,27 @@ TEST_F(Drive, PowerAndReset) {
                                     "type 8 of 8=0 in 1", "type 8 of 8=1 in 1"}));
 }
 
+TEST_F(Drive, PullsClockAgainWithTheSameOutputOnceTheBusHasLetItGo) {
+    const auto clockIsLow = [&] { return !(bus.getCPULines() & SerialBus::kClockIn); };
+    drive.write(kSerialPort, 0x08);
+    ConfigurationMap released;
+    drive.write(kSerialPort, 0x00);
+    bus.saveState(&released);
+    drive.write(kSerialPort, 0x08);
+    ASSERT_TRUE(clockIsLow());
+
+    bus.loadState(&released);
+    EXPECT_FALSE(clockIsLow());
+    drive.write(kSerialPort, 0x08);
+    EXPECT_TRUE(clockIsLow());
+
+    drive->powerOff();
+    drive->powerOn();
+    EXPECT_FALSE(clockIsLow());
+    drive.write(kSerialPort, 0x08);
+    EXPECT_TRUE(clockIsLow());
+}
+
 TEST_F(Drive, RunsOnWithoutItsBus) {
     drive.write(kSerialPort, 0x0A);
     drive->disconnect();

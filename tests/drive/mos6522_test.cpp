@@ -301,5 +301,17 @@ TEST_F(Via, StateIsLoadedSilentlyAndGoesOn) {
     EXPECT_EQ(pins.take(), (Texts{"CA2 Data Taken (Pulsed) 2 00/01", "IRQ VIA2 2"}));
 }
 
+TEST_F(Via, TheLoadedControlRegisterChoosesWhatReadingThePortClears) {
+    write(PeripheralControl, 0x02);  // CA2 an input of its own, set by a falling edge
+    ConfigurationMap state;
+    via.saveState(&state);
+    write(PeripheralControl, 0x00);
+    via.loadState(&state);
+    setLine(MOS6522::kCA2, true);
+    setLine(MOS6522::kCA2, false);
+    read(PortA);
+    EXPECT_EQ(read(InterruptFlags), 0x01);
+}
+
 }  // namespace
 }  // namespace zelk::test
