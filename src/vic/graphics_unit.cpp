@@ -1,5 +1,6 @@
 #include "vic/graphics_unit.hpp"
 
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -8,6 +9,7 @@ namespace zelk::vic {
 namespace {
 
 constexpr int kCellBytes = 8;
+constexpr int kCharacterBytes = 256 * kCellBytes;
 constexpr uint16_t kIdleOffset = kBankSize - 1;
 
 // The fields of the memory pointers register, and what a step of each is worth.
@@ -27,9 +29,11 @@ void GraphicsUnit::setMemory(Databus* video, NativeMemory* colourRam) {
         colourRam && colourRam->hasCell(kColourRamBase) && colourRam->hasCell(kColourRamBase + kVcMask);
     colourBase_ = coversColours ? colourRam->plainReadBase() : 0;
     chooseFetch();
+    fixedCharactersKnown_ = false;
 }
 
 void GraphicsUnit::reset() {
+    defers_ = false;
     bases_ = {};
     selectedMode_ = GraphicsMode::Text;
     applyMode();
@@ -39,6 +43,7 @@ void GraphicsUnit::setBank(uint32_t index) {
     bases_.bankIndex = static_cast<int>(index % kBanks);
     bases_.bank = bases_.bankIndex * kBankSize;
     followIdleAddress();
+    fixedCharactersKnown_ = false;
 }
 
 void GraphicsUnit::updateMemoryBases() {
@@ -50,6 +55,55 @@ void GraphicsUnit::updateMemoryBases() {
     move(bases_.screen, (pointers & kScreenBits) * kScreenUnit, Event::ScreenBaseChanged);
     move(bases_.characters, (pointers & kCharacterBits) * kGraphicsUnit, Event::CharBaseChanged);
     move(bases_.bitmap, (pointers & kBitmapBit) * kGraphicsUnit, Event::BitmapBaseChanged);
+    fixedCharactersKnown_ = false;
+}
+
+void GraphicsUnit::findFixedCharacters() {
+    fixedCharactersKnown_ = true;
+    fixedCharacters_ = 0;
+    const NativeMemory* memory = video_ ? video_->getReadMemory(bases_.characters) : nullptr;
+    if (!memory || memory->isWritable() || !memory->readsPlainly()) return;
+    for (int offset = 1; offset < kCharacterBytes; ++offset) {
+        if (video_->getReadMemory(bases_.characters + offset) != memory) return;
+    }
+    fixedCharacters_ = memory->plainReadBase();
+}
+
+/// Only the text modes read through the character base alone, and only a display line without the bad line
+/// condition keeps its matrix line; plain accesses are chosen only while nothing records them.
+void GraphicsUnit::deferFetches(bool badLine) {
+    if (!fixedCharactersKnown_) findFixedCharacters();
+    defers_ = !badLine && displaying_ && plainChosen_ && !fetches_.bitmap && fixedCharacters_ && !busWatched();
+}
+
+void GraphicsUnit::settle(int columns) {
+    switch (mode_) {
+        case GraphicsMode::Text: return settleIn<GraphicsMode::Text>(columns);
+        case GraphicsMode::ExtendedText: return settleIn<GraphicsMode::ExtendedText>(columns);
+        case GraphicsMode::MultiColorText: return settleIn<GraphicsMode::MultiColorText>(columns);
+        case GraphicsMode::InvalidText: return settleIn<GraphicsMode::InvalidText>(columns);
+        default: break;  // the bitmap modes never wait
+    }
+}
+
+/// The same as the fetches of the display state one by one: the index steps through the matrix line, and never
+/// carries into the video counter.
+template <GraphicsMode mode>
+void GraphicsUnit::settleIn(int columns) {
+    constexpr ModeFetches kFetches = fetchesOf(mode);
+    const int first = vmli();
+    if (first >= columns) return;
+    const int row = bases_.characters + rc_;
+    const uintptr_t characters = fixedCharacters_;
+    uint8_t* pixels = delayLine_.pushRoom(columns - first);
+    for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
+        const MatrixCell cell = matrixLine_[column];
+        const auto address =
+            static_cast<uint16_t>((row + (cell.video & kFetches.codeMask) * kCellBytes) & kFetches.addressMask);
+        const EightPixels painted = paint(mode, *reinterpret_cast<const uint8_t*>(characters + address), cell);
+        std::memcpy(pixels, &painted, sizeof painted);
+    }
+    counters_ = (counters_ + static_cast<uint32_t>(columns - first) * kCounterStep) & kCounterMask;
 }
 
 void GraphicsUnit::updateGraphicsMode() {
@@ -80,6 +134,10 @@ void GraphicsUnit::startRow(int line, bool badLine) {
 }
 
 void GraphicsUnit::checkRowEnd(int line, bool badLine) {
+    if (defers_) {
+        settle(kColumns);
+        defers_ = false;
+    }
     if (rc_ == kLastRow) {
         vcBase_ = vc();
         ZELK_DEBUG(trace_, Module::Vic, "RC==7 (BadLineCondition[%s])", badLine ? "Y" : "N");
@@ -254,10 +312,14 @@ void GraphicsUnit::describeState(StateArchive& state) {
     state.field("State", displayState, {0, 1});
     setDisplaying(displayState != 0);
     state.field("GraphicsMode", selectedMode_, {0, std::ssize(kModeFetches) - 1});
-    if (state.isLoading()) applyMode();
+    if (state.isLoading()) {
+        defers_ = false;
+        applyMode();
+    }
     describeMatrixLine(state);
     describeBases(state);
     followIdleAddress();
+    fixedCharactersKnown_ = false;
 }
 
 void GraphicsUnit::describeMatrixLine(StateArchive& state) {

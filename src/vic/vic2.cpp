@@ -27,6 +27,7 @@ VIC2::~VIC2() {
 }
 
 void VIC2::setVideoDataBus(Databus* video, NativeMemory* ram, NativeMemory* colourRam, NativeMemory* charRom) {
+    stopDeferring();
     ram_ = ram;
     graphics_.setMemory(video, colourRam);
     for (Sprite& sprite : sprites_) sprite.setMemory(ram);
@@ -70,11 +71,13 @@ void VIC2::useStandard(bool ntsc) {
 }
 
 void VIC2::setBank(uint32_t index) {
+    stopDeferring();
     graphics_.setBank(index);
     updateMemoryBases();
 }
 
 void VIC2::updateMemoryBases() {
+    stopDeferring();
     graphics_.updateMemoryBases();
     const MemoryBases& bases = graphics_.bases();
     for (Sprite& sprite : sprites_) sprite.setBases(bases.bank, bases.screen);
@@ -99,6 +102,7 @@ void VIC2::setRenderScreen(IRenderScreen* screen) {
 }
 
 void VIC2::catchUpTo(int halfCycle) {
+    graphics_.settleFetches(halfCycle);
     if (!output_.isBehind(halfCycle)) return;
     output_.outputPixels(halfCycle);
     latchCollisions();
@@ -135,6 +139,7 @@ void VIC2::finishHalfCycle() {
 void VIC2::drawPassedHalfCycle() {
     const int passed = raster_.halfCycle - 1;
     const TraceLog::ShownHalfCycle shown(trace(), passed);
+    graphics_.settleFetches(raster_.halfCycle);
     if (trace().isScreenTraceOn() || trace().isOn(Module::Sprite, TraceLevel::Verbose)) {
         catchUpTo(passed);
         output_.outputWatchedPixels(raster_.halfCycle);

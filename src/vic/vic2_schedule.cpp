@@ -59,6 +59,13 @@ void VIC2::run(VIC2& chip) {
     if constexpr (slot.access == Access::Matrix) {
         // Only a bad line reads the matrix, and then out of line, which keeps the usual way free of saved registers.
         if (badLine) return chip.readMatrix();
+    } else if constexpr (slot.access == Access::Graphics && kPlain && (variant & kDeferred)) {
+        // These handlers are chosen only while the accesses wait, which nothing in a plain half-cycle stops.
+        if (chip.graphics_.busWatched()) [[unlikely]] {
+            return chip.fetchWatchedFromNow();
+        }
+        ++chip.raster_.halfCycle;
+        return;
     } else if constexpr (slot.access == Access::Graphics && kPlain) {
         return chip.graphics_.gAccessEndingHalfCycle();
     } else if constexpr (slot.access == Access::SpriteData && kIdleSprites) {
@@ -68,6 +75,11 @@ void VIC2::run(VIC2& chip) {
     }
     if (!kPlain) return chip.endHalfCycle();
     ++chip.raster_.halfCycle;
+}
+
+[[gnu::noinline]] void VIC2::fetchWatchedFromNow() {
+    stopDeferring();
+    graphics_.gAccessEndingHalfCycle();
 }
 
 [[gnu::noinline]] void VIC2::readMatrix() {
@@ -97,10 +109,21 @@ inline bool VIC2::access() {
         cAccess();
         return false;
     }
-    if constexpr (slot.access == Access::Graphics) return graphics_.gAccess();
+    if constexpr (slot.access == Access::Graphics) return gAccess();
     if constexpr (slot.access == Access::SpritePointer) return sprites_[slot.sprite].fetchPointer();
     if constexpr (slot.access == Access::SpriteData) return fetchSpriteData<false>(slot.sprite, slot.byte);
     return true;
+}
+
+/// A g-access that waits stays inside the chip, until the bus is watched.
+inline bool VIC2::gAccess() {
+    if (graphics_.defers()) {
+        if (!graphics_.busWatched()) [[likely]] {
+            return true;
+        }
+        stopDeferring();
+    }
+    return graphics_.gAccess();
 }
 
 template <Duty duty>
@@ -114,6 +137,8 @@ void VIC2::perform() {
         case Duty::StartRow:
             graphics_.delayLine().restart(registers_.xScroll);
             graphics_.startRow(raster_.line, badLine_);
+            graphics_.deferFetches(badLine_);
+            chooseHandlers();
             break;
         case Duty::ForgetYExpandCleared: sprites_.forgetYExpandCleared(); break;
         case Duty::AdvanceSprites: sprites_.advanceBases(raster_.line); break;
@@ -193,6 +218,7 @@ void VIC2::evaluateBadLine() {
     const bool bad = displayEnabledIn30_ && line >= kFirstBadLine && line <= kLastBadLine &&
                      (line & kScrollMask) == registers_.yScroll;
     if (std::exchange(badLine_, bad) == bad) return;
+    if (bad) stopDeferring();  // the c-accesses step the counters
     chooseHandlers();
     if (bad && !graphics_.isDisplaying()) askAttention();
     ZELK_DEBUG(trace(), Module::Vic, "Rasterline[%d] Cycle[%d]: Badline %s", line, raster_.cycle(), bad ? "Yes" : "No");

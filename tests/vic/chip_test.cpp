@@ -284,6 +284,25 @@ TEST_F(Vic, ItsOwnFetchesTripReadBreakpointsAndShowInTheMemoryLog) {
     EXPECT_THAT(log.take(), Contains("D Read $3FFF=$5A"));
 }
 
+TEST_F(Vic, AFetchThatWaitsTripsABreakpointSetBeforeItsHalfCycle) {
+    // Text from a ROM, from which a line without the bad line condition may wait to fetch. Line $34 shows code 2
+    // in column 10, which cycle 26 fetches from $1011.
+    PlainMemory rom(false, "Char", 0x1000, 0x1FFF, {}, &rig.trace);
+    MemorySlot slot{&rom, &rig.ram};
+    rig.bus.map(0x1000, 0x1FFF, &slot);
+    rig.write(0x11, 0x1B);
+    rig.ram.cell(0x040A) = 2;
+    rig.runTo(0x34, 20);
+    rig.trace.setPaused(false, "Test");
+    rig.trace.setBreakpoint(Breakpoint::Read, 0x1011, true);
+    rig.runTo(0x34, 25);
+    EXPECT_FALSE(rig.trace.isPaused());
+    rig.runTo(0x34, 26);
+    EXPECT_TRUE(rig.trace.isPaused());
+    EXPECT_STREQ(rig.trace.getPauseReason(), "MemoryRead");
+    rig.trace.setBreakpoint(Breakpoint::Read, 0x1011, false);
+}
+
 TEST_F(Vic, TheLogFollowsASpriteAndABadLine) {
     overlapSprites();
     rig.write(0x15, 1);
