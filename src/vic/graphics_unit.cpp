@@ -118,6 +118,10 @@ void GraphicsUnit::applyMode() {
     mode_ = selectedMode_;
     fetches_ = fetchesOf(mode_);
     chooseFetch();
+    if (std::exchange(idlePixelsMode_, static_cast<int>(mode_)) == static_cast<int>(mode_)) return;
+    for (size_t data = 0; data < idlePixels_.size(); ++data) {
+        idlePixels_[data] = paint(mode_, static_cast<uint8_t>(data), MatrixCell{});
+    }
 }
 
 void GraphicsUnit::setDisplaying(bool displaying) {
@@ -274,6 +278,10 @@ template <GraphicsMode mode, bool displaying>
 
 void GraphicsUnit::followIdleAddress() {
     idleAddress_ = bases_.bank + (registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset);
+    const NativeMemory* memory = video_ ? video_->getReadMemory(idleAddress_) : nullptr;
+    idleCell_ = memory && memory->readsPlainly()
+                    ? reinterpret_cast<const uint8_t*>(memory->plainReadBase() + idleAddress_)
+                    : nullptr;
 }
 
 void GraphicsUnit::chooseFetch() {

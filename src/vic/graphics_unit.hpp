@@ -108,7 +108,24 @@ public:
     /// Whether an access that waits should have been watched: the bus is watched from the half-cycle that sees it.
     bool busWatched() const { return busWatched_; }
     /// Where the memory map may have changed what the bus shows.
-    void followVideoBus() { fixedCharactersKnown_ = false; }
+    void followVideoBus() {
+        fixedCharactersKnown_ = false;
+        followIdleAddress();
+    }
+
+    /// Whether the plain accesses are chosen in the idle state, where each reads the same cell, whose pixels
+    /// depend on nothing else while the mode stays.
+    bool fetchesIdly() const { return !displaying_ && plainChosen_ && idleCell_; }
+    /// The idle g-access of that choice: false where it has to go the usual way, as the cell is not plain or the bus
+    /// is watched.
+    bool idleFetch() {
+        const uint8_t* cell = idleCell_;
+        if (!cell || busWatched_) [[unlikely]] {
+            return false;
+        }
+        delayLine_.push(idlePixels_[*cell]);
+        return true;
+    }
 
     void describeState(StateArchive& state);
 
@@ -190,6 +207,9 @@ private:
     IHalfCycles* owner_ = nullptr;
     uint16_t idleAddress_ = 0;
     uintptr_t fixedCharacters_ = 0;
+    const uint8_t* idleCell_ = nullptr;          // the plain cell at the idle address, if there is one
+    std::array<EightPixels, 256> idlePixels_{};  // what the mode paints of each idle byte
+    int idlePixelsMode_ = -1;
     bool fixedCharactersKnown_ = false;
     bool busWatched_ = false;  // the trace context keeps it as it keeps a bus's
     bool defers_ = false;

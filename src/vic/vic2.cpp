@@ -30,6 +30,7 @@ void VIC2::setVideoDataBus(Databus* video, NativeMemory* ram, NativeMemory* colo
     stopDeferring();
     ram_ = ram;
     graphics_.setMemory(video, colourRam);
+    chooseHandlers();
     for (Sprite& sprite : sprites_) sprite.setMemory(ram);
     overlays_.setCharacterRom(charRom);
     if (!video) return;
@@ -74,6 +75,7 @@ void VIC2::setBank(uint32_t index) {
     stopDeferring();
     graphics_.setBank(index);
     updateMemoryBases();
+    chooseHandlers();
 }
 
 void VIC2::updateMemoryBases() {
@@ -164,6 +166,7 @@ void VIC2::endLine() {
     output_.startLine();
     if (raster_.line >= raster_.geometry.lines - 1) endFrame();
     graphics_.applyModeAtLineEnd();
+    chooseHandlers();
 }
 
 void VIC2::endFrame() {

@@ -52,6 +52,7 @@ public:
     void followVideoBus() {
         stopDeferring();
         graphics_.followVideoBus();
+        chooseHandlers();
     }
     uint32_t getBank() const { return graphics_.bases().bankIndex; }
 
@@ -99,7 +100,8 @@ private:
     /// lines with the bad line condition, and for sprites that neither hold DMA nor show.
     /// The g-accesses of a line may wait (see vic::GraphicsUnit::deferFetches), and then their own half-cycles
     /// have nothing to do.
-    enum Variant { kAttentive = 1, kBadLine = 2, kSpritesIdle = 4, kDeferred = 8, kVariants = 16 };
+    /// Or they all read the idle cell.
+    enum Variant { kAttentive = 1, kBadLine = 2, kSpritesIdle = 4, kDeferred = 8, kIdleFetches = 16, kVariants = 32 };
     using HandlerTables = std::array<Handlers, kVariants>;
 
     // vic2.cpp
@@ -123,7 +125,7 @@ private:
         const bool spritesIdle = !sprites_.withDma() && !sprites_.visible();
         const int variant = (nextAttention_ < raster_.geometry.halfCycles ? kAttentive : 0) |
                             (badLine_ ? kBadLine : 0) | (spritesIdle ? kSpritesIdle : 0) |
-                            (graphics_.defers() ? kDeferred : 0);
+                            (graphics_.defers() ? kDeferred : 0) | (graphics_.fetchesIdly() ? kIdleFetches : 0);
         handlers_ = (*handlerTables_)[variant].data();
     }
     /// The end of every half-cycle whose work could have asked for attention.
@@ -139,8 +141,8 @@ private:
     }
     void onScreenTraceOn() override {
         stopDeferring();
-        askAttention();
         graphics_.followScreenTrace();
+        askAttention();
     }
     void finishHalfCycle();
     void drawPassedHalfCycle();

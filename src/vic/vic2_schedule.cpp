@@ -66,6 +66,12 @@ void VIC2::run(VIC2& chip) {
         }
         ++chip.raster_.halfCycle;
         return;
+    } else if constexpr (slot.access == Access::Graphics && kPlain && (variant & kIdleFetches)) {
+        // These handlers are chosen only in the idle state while the plain accesses are chosen, both of which change
+        // only where the handlers are chosen again.
+        if (!chip.graphics_.idleFetch()) [[unlikely]] {
+            return chip.graphics_.gAccessEndingHalfCycle();
+        }
     } else if constexpr (slot.access == Access::Graphics && kPlain) {
         return chip.graphics_.gAccessEndingHalfCycle();
     } else if constexpr (slot.access == Access::SpriteData && kIdleSprites) {
