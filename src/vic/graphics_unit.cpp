@@ -43,19 +43,24 @@ void GraphicsUnit::setBank(uint32_t index) {
     bases_.bankIndex = static_cast<int>(index % kBanks);
     bases_.bank = bases_.bankIndex * kBankSize;
     followIdleAddress();
-    fixedCharactersKnown_ = false;
 }
 
-void GraphicsUnit::updateMemoryBases() {
-    const auto move = [this](uint16_t& base, int offset, Event event) {
+/// Of the bases only that of the characters is read by the accesses that wait.
+void GraphicsUnit::updateMemoryBases(int halfCycle) {
+    const auto move = [this, halfCycle](uint16_t& base, int offset, Event event) {
         const uint16_t address = bases_.bank + offset;
-        if (std::exchange(base, address) != address) record(trace_, event, address);
+        if (base == address) return;
+        if (&base == &bases_.characters) {
+            stopDeferring(halfCycle);
+            fixedCharactersKnown_ = false;
+        }
+        base = address;
+        record(trace_, event, address);
     };
     const uint8_t pointers = registers_.memoryPointers;
     move(bases_.screen, (pointers & kScreenBits) * kScreenUnit, Event::ScreenBaseChanged);
     move(bases_.characters, (pointers & kCharacterBits) * kGraphicsUnit, Event::CharBaseChanged);
     move(bases_.bitmap, (pointers & kBitmapBit) * kGraphicsUnit, Event::BitmapBaseChanged);
-    fixedCharactersKnown_ = false;
 }
 
 void GraphicsUnit::findFixedCharacters() {

@@ -51,7 +51,9 @@ public:
 
     const MemoryBases& bases() const { return bases_; }
     void setBank(uint32_t index);
-    void updateMemoryBases();
+    /// Where the character base moves, the accesses that wait before `halfCycle` are made first, and the rest of
+    /// the line makes its own.
+    void updateMemoryBases(int halfCycle);
 
     /// Follows the registers. The accesses keep their mode until applyMode.
     void updateGraphicsMode();

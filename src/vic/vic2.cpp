@@ -72,15 +72,13 @@ void VIC2::useStandard(bool ntsc) {
 }
 
 void VIC2::setBank(uint32_t index) {
-    stopDeferring();
     graphics_.setBank(index);
     updateMemoryBases();
-    chooseHandlers();
 }
 
 void VIC2::updateMemoryBases() {
-    stopDeferring();
-    graphics_.updateMemoryBases();
+    graphics_.updateMemoryBases(raster_.halfCycle);
+    chooseHandlers();
     const MemoryBases& bases = graphics_.bases();
     for (Sprite& sprite : sprites_) sprite.setBases(bases.bank, bases.screen);
     ZELK_VERBOSE(trace(), Module::Vic, "Memory: Screen[0x%04x] Char[0x%04x] Bitmap[0x%04x] YOffset[%d]", bases.screen,
