@@ -101,6 +101,23 @@ void GraphicsUnit::settleIn(int columns) {
     const int row = bases_.characters + rc_;
     const uintptr_t characters = fixedCharacters_;
     uint8_t* pixels = delayLine_.pushRoom(columns - first);
+    if constexpr (mode == GraphicsMode::Text) {
+        // Every line of a row paints its cells in the same colours, which the matrix line keeps.
+        if (!textColoursKnown_) {
+            for (int column = 0; column < kColumns; ++column) {
+                textColours_[column] = painting::textColours(matrixLine_[column].colour);
+            }
+            textColoursKnown_ = true;
+        }
+        for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
+            const auto address = static_cast<uint16_t>(row + matrixLine_[column].video * kCellBytes);
+            const EightPixels painted =
+                painting::text(*reinterpret_cast<const uint8_t*>(characters + address), textColours_[column]);
+            std::memcpy(pixels, &painted, sizeof painted);
+        }
+        counters_ = (counters_ + static_cast<uint32_t>(columns - first) * kCounterStep) & kCounterMask;
+        return;
+    }
     for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
         const MatrixCell cell = matrixLine_[column];
         const auto address =
@@ -198,6 +215,7 @@ void GraphicsUnit::cAccess() {
 template <bool plain>
 inline void GraphicsUnit::cAccessIn() {
     MatrixCell& cell = matrixLine_[vmli()];
+    textColoursKnown_ = false;
     if (mode_ == GraphicsMode::ExtendedText) {
         // The two high bits of the code choose the background, and travel with the colour.
         const uint8_t video = readMatrix<plain>();
@@ -211,6 +229,7 @@ inline void GraphicsUnit::cAccessIn() {
 
 void GraphicsUnit::earlyCAccess(uint16_t address, uint8_t data) {
     matrixLine_[vmli()] = {kUnmappedByte, static_cast<uint8_t>(data & kColourMask)};
+    textColoursKnown_ = false;
     record(trace_, Event::EarlyMatrixAccess, address);
 }
 
@@ -342,6 +361,7 @@ void GraphicsUnit::describeMatrixLine(StateArchive& state) {
         for (size_t i = 0; i < kColumns; ++i) words[i * sizeof(uint32_t)] = matrixLine_[i].*half;
         state.bytes(key, words);
         for (size_t i = 0; i < kColumns; ++i) matrixLine_[i].*half = words[i * sizeof(uint32_t)];
+        textColoursKnown_ = false;
     };
     describe("BufferColorMatrix", &MatrixCell::colour);
     describe("BufferVideoMatrix", &MatrixCell::video);

@@ -225,6 +225,8 @@ private:
     uint32_t counters_ = 0;
     // Only a damaged state gets past kColumns, but the index has six bits.
     std::array<MatrixCell, kVmliMask + 1> matrixLine_{};
+    std::array<EightPixels, kColumns> textColours_{};  // textColours() of each cell, while known
+    bool textColoursKnown_ = false;
     DelayLine delayLine_;
 };
 
