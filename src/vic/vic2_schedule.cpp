@@ -160,9 +160,13 @@ void VIC2::perform() {
 
 template <const Schedule& schedule, int halfCycles, int variant, size_t... index>
 constexpr VIC2::Handlers VIC2::makeHandlers(std::index_sequence<index...>) {
-    // The last half-cycle of a line, and any past it, always looks: the line ends there.
+    // The last half-cycle of a line, and any past it, always looks: the line ends there. Only a g-access tells the
+    // kinds of fetch apart, so the other half-cycles share the handlers of the usual kind, which keeps fewer of them
+    // in the caches.
     constexpr auto variantAt = [](size_t halfCycle) {
-        return static_cast<int>(halfCycle) + 1 >= halfCycles ? variant | kAttentive : variant;
+        const int shared =
+            schedule[halfCycle].access == Access::Graphics ? variant : variant & ~(kDeferred | kIdleFetches);
+        return static_cast<int>(halfCycle) + 1 >= halfCycles ? shared | kAttentive : shared;
     };
     return {&run<schedule[index], variantAt(index)>...};
 }
