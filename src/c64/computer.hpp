@@ -133,7 +133,11 @@ private:
     void initialiseCpuPort();
     void applyVideoStandard();
 
-    void updateMemoryConfiguration() { memoryMap_.update(cpuPort_.cell(CPUIOPort::kData)); }
+    void updateMemoryConfiguration() {
+        const bool ultimax = memoryMap_.isUltimax();
+        memoryMap_.update(cpuPort_.cell(CPUIOPort::kData));
+        if (memoryMap_.isUltimax() != ultimax) vic_.followVideoBus();
+    }
     void routeOutput(NativeDevice* device, uint32_t group, uint32_t value, uint32_t mask);
     void routeCia2PortA(uint32_t value, uint32_t mask);
     bool getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const;

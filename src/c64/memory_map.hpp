@@ -45,6 +45,8 @@ public:
 
     Databus& processorBus() { return processorBus_; }
     Databus& videoBus() { return videoBus_; }
+    /// The video bus shows other memories only where this changes.
+    bool isUltimax() const { return ultimax_; }
 
     /// EXROM and GAME, true when released. They take effect at the next update.
     void setCartridgeLines(bool exrom, bool game);

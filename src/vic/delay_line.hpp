@@ -46,6 +46,13 @@ public:
         std::memcpy(&pixels_[position], &pixels, sizeof pixels);
     }
 
+    /// Room for the pixels of as many pushes, to be filled in order.
+    uint8_t* pushRoom(int fetches) {
+        uint8_t* first = &pixels_[input_];
+        input_ += fetches * kFetchPixels;
+        return first;
+    }
+
     const uint8_t* take(int count) {
         const uint8_t* first = &pixels_[output_];
         output_ += count;

@@ -98,6 +98,14 @@ constexpr uint8_t background(int index) {
     return kFromRegister | index;
 }
 
+/// hires() of the text mode in two steps: the repeated difference of a cell's colours, and the pixels of a byte.
+constexpr EightPixels textColours(uint8_t colour) {
+    return repeat(background(0) ^ ((colour & kColourMask) | kForeground));
+}
+constexpr EightPixels text(uint8_t data, EightPixels colours) {
+    return repeat(background(0)) ^ (colours & kBitMasks[data]);
+}
+
 }  // namespace painting
 
 /// The pixels that a mode makes of a byte of graphics data.
@@ -110,7 +118,7 @@ constexpr EightPixels paint(GraphicsMode mode, uint8_t data, MatrixCell cell) {
     const uint8_t low = cell.video & kColourMask;
 
     switch (mode) {
-        case GraphicsMode::Text: return hires(data, background(0), colour);
+        case GraphicsMode::Text: return text(data, textColours(colour));
         case GraphicsMode::Bitmap: return hires(data, low, high);
         case GraphicsMode::ExtendedText: return hires(data, background(cell.colour >> 6), colour);
         case GraphicsMode::MultiColorText:

@@ -1,5 +1,6 @@
 #include "vic/graphics_unit.hpp"
 
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -8,6 +9,7 @@ namespace zelk::vic {
 namespace {
 
 constexpr int kCellBytes = 8;
+constexpr int kCharacterBytes = 256 * kCellBytes;
 constexpr uint16_t kIdleOffset = kBankSize - 1;
 
 // The fields of the memory pointers register, and what a step of each is worth.
@@ -27,9 +29,11 @@ void GraphicsUnit::setMemory(Databus* video, NativeMemory* colourRam) {
         colourRam && colourRam->hasCell(kColourRamBase) && colourRam->hasCell(kColourRamBase + kVcMask);
     colourBase_ = coversColours ? colourRam->plainReadBase() : 0;
     chooseFetch();
+    fixedCharactersKnown_ = false;
 }
 
 void GraphicsUnit::reset() {
+    defers_ = false;
     bases_ = {};
     selectedMode_ = GraphicsMode::Text;
     applyMode();
@@ -41,15 +45,87 @@ void GraphicsUnit::setBank(uint32_t index) {
     followIdleAddress();
 }
 
-void GraphicsUnit::updateMemoryBases() {
-    const auto move = [this](uint16_t& base, int offset, Event event) {
+/// Of the bases only that of the characters is read by the accesses that wait.
+void GraphicsUnit::updateMemoryBases(int halfCycle) {
+    const auto move = [this, halfCycle](uint16_t& base, int offset, Event event) {
         const uint16_t address = bases_.bank + offset;
-        if (std::exchange(base, address) != address) record(trace_, event, address);
+        if (base == address) return;
+        if (&base == &bases_.characters) {
+            stopDeferring(halfCycle);
+            fixedCharactersKnown_ = false;
+        }
+        base = address;
+        record(trace_, event, address);
     };
     const uint8_t pointers = registers_.memoryPointers;
     move(bases_.screen, (pointers & kScreenBits) * kScreenUnit, Event::ScreenBaseChanged);
     move(bases_.characters, (pointers & kCharacterBits) * kGraphicsUnit, Event::CharBaseChanged);
     move(bases_.bitmap, (pointers & kBitmapBit) * kGraphicsUnit, Event::BitmapBaseChanged);
+}
+
+void GraphicsUnit::findFixedCharacters() {
+    fixedCharactersKnown_ = true;
+    fixedCharacters_ = 0;
+    const NativeMemory* memory = video_ ? video_->getReadMemory(bases_.characters) : nullptr;
+    if (!memory || memory->isWritable() || !memory->readsPlainly()) return;
+    for (int offset = 1; offset < kCharacterBytes; ++offset) {
+        if (video_->getReadMemory(bases_.characters + offset) != memory) return;
+    }
+    fixedCharacters_ = memory->plainReadBase();
+}
+
+/// Only the text modes read through the character base alone, and only a display line without the bad line
+/// condition keeps its matrix line; plain accesses are chosen only while nothing records them.
+void GraphicsUnit::deferFetches(bool badLine) {
+    if (!fixedCharactersKnown_) findFixedCharacters();
+    defers_ = !badLine && displaying_ && plainChosen_ && !fetches_.bitmap && fixedCharacters_ && !busWatched();
+}
+
+void GraphicsUnit::settle(int columns) {
+    switch (mode_) {
+        case GraphicsMode::Text: return settleIn<GraphicsMode::Text>(columns);
+        case GraphicsMode::ExtendedText: return settleIn<GraphicsMode::ExtendedText>(columns);
+        case GraphicsMode::MultiColorText: return settleIn<GraphicsMode::MultiColorText>(columns);
+        case GraphicsMode::InvalidText: return settleIn<GraphicsMode::InvalidText>(columns);
+        default: break;  // the bitmap modes never wait
+    }
+}
+
+/// The same as the fetches of the display state one by one: the index steps through the matrix line, and never
+/// carries into the video counter.
+template <GraphicsMode mode>
+void GraphicsUnit::settleIn(int columns) {
+    constexpr ModeFetches kFetches = fetchesOf(mode);
+    const int first = vmli();
+    if (first >= columns) return;
+    const int row = bases_.characters + rc_;
+    const uintptr_t characters = fixedCharacters_;
+    uint8_t* pixels = delayLine_.pushRoom(columns - first);
+    if constexpr (mode == GraphicsMode::Text) {
+        // Every line of a row paints its cells in the same colours, which the matrix line keeps.
+        if (!textColoursKnown_) {
+            for (int column = 0; column < kColumns; ++column) {
+                textColours_[column] = painting::textColours(matrixLine_[column].colour);
+            }
+            textColoursKnown_ = true;
+        }
+        for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
+            const auto address = static_cast<uint16_t>(row + matrixLine_[column].video * kCellBytes);
+            const EightPixels painted =
+                painting::text(*reinterpret_cast<const uint8_t*>(characters + address), textColours_[column]);
+            std::memcpy(pixels, &painted, sizeof painted);
+        }
+        counters_ = (counters_ + static_cast<uint32_t>(columns - first) * kCounterStep) & kCounterMask;
+        return;
+    }
+    for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
+        const MatrixCell cell = matrixLine_[column];
+        const auto address =
+            static_cast<uint16_t>((row + (cell.video & kFetches.codeMask) * kCellBytes) & kFetches.addressMask);
+        const EightPixels painted = paint(mode, *reinterpret_cast<const uint8_t*>(characters + address), cell);
+        std::memcpy(pixels, &painted, sizeof painted);
+    }
+    counters_ = (counters_ + static_cast<uint32_t>(columns - first) * kCounterStep) & kCounterMask;
 }
 
 void GraphicsUnit::updateGraphicsMode() {
@@ -64,6 +140,10 @@ void GraphicsUnit::applyMode() {
     mode_ = selectedMode_;
     fetches_ = fetchesOf(mode_);
     chooseFetch();
+    if (std::exchange(idlePixelsMode_, static_cast<int>(mode_)) == static_cast<int>(mode_)) return;
+    for (size_t data = 0; data < idlePixels_.size(); ++data) {
+        idlePixels_[data] = paint(mode_, static_cast<uint8_t>(data), MatrixCell{});
+    }
 }
 
 void GraphicsUnit::setDisplaying(bool displaying) {
@@ -80,6 +160,10 @@ void GraphicsUnit::startRow(int line, bool badLine) {
 }
 
 void GraphicsUnit::checkRowEnd(int line, bool badLine) {
+    if (defers_) {
+        settle(kColumns);
+        defers_ = false;
+    }
     if (rc_ == kLastRow) {
         vcBase_ = vc();
         ZELK_DEBUG(trace_, Module::Vic, "RC==7 (BadLineCondition[%s])", badLine ? "Y" : "N");
@@ -131,6 +215,7 @@ void GraphicsUnit::cAccess() {
 template <bool plain>
 inline void GraphicsUnit::cAccessIn() {
     MatrixCell& cell = matrixLine_[vmli()];
+    textColoursKnown_ = false;
     if (mode_ == GraphicsMode::ExtendedText) {
         // The two high bits of the code choose the background, and travel with the colour.
         const uint8_t video = readMatrix<plain>();
@@ -144,6 +229,7 @@ inline void GraphicsUnit::cAccessIn() {
 
 void GraphicsUnit::earlyCAccess(uint16_t address, uint8_t data) {
     matrixLine_[vmli()] = {kUnmappedByte, static_cast<uint8_t>(data & kColourMask)};
+    textColoursKnown_ = false;
     record(trace_, Event::EarlyMatrixAccess, address);
 }
 
@@ -216,6 +302,10 @@ template <GraphicsMode mode, bool displaying>
 
 void GraphicsUnit::followIdleAddress() {
     idleAddress_ = bases_.bank + (registers_.extendedColorMode ? kIdleOffset & kExtendedColorAddressMask : kIdleOffset);
+    const NativeMemory* memory = video_ ? video_->getReadMemory(idleAddress_) : nullptr;
+    idleCell_ = memory && memory->readsPlainly()
+                    ? reinterpret_cast<const uint8_t*>(memory->plainReadBase() + idleAddress_)
+                    : nullptr;
 }
 
 void GraphicsUnit::chooseFetch() {
@@ -254,10 +344,14 @@ void GraphicsUnit::describeState(StateArchive& state) {
     state.field("State", displayState, {0, 1});
     setDisplaying(displayState != 0);
     state.field("GraphicsMode", selectedMode_, {0, std::ssize(kModeFetches) - 1});
-    if (state.isLoading()) applyMode();
+    if (state.isLoading()) {
+        defers_ = false;
+        applyMode();
+    }
     describeMatrixLine(state);
     describeBases(state);
     followIdleAddress();
+    fixedCharactersKnown_ = false;
 }
 
 void GraphicsUnit::describeMatrixLine(StateArchive& state) {
@@ -267,6 +361,7 @@ void GraphicsUnit::describeMatrixLine(StateArchive& state) {
         for (size_t i = 0; i < kColumns; ++i) words[i * sizeof(uint32_t)] = matrixLine_[i].*half;
         state.bytes(key, words);
         for (size_t i = 0; i < kColumns; ++i) matrixLine_[i].*half = words[i * sizeof(uint32_t)];
+        textColoursKnown_ = false;
     };
     describe("BufferColorMatrix", &MatrixCell::colour);
     describe("BufferVideoMatrix", &MatrixCell::video);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -37,8 +38,10 @@ protected:
 class GraphicsUnit : Pinned {
 public:
     GraphicsUnit(TraceContext& trace, const Registers& registers) : trace_(trace), registers_(registers) {
+        trace_.attachBus(&busWatched_);
         chooseFetch();
     }
+    ~GraphicsUnit() { trace_.detachBus(&busWatched_); }
 
     void setMemory(Databus* video, NativeMemory* colourRam);
     void reset();
@@ -48,7 +51,9 @@ public:
 
     const MemoryBases& bases() const { return bases_; }
     void setBank(uint32_t index);
-    void updateMemoryBases();
+    /// Where the character base moves, the accesses that wait before `halfCycle` are made first, and the rest of
+    /// the line makes its own.
+    void updateMemoryBases(int halfCycle);
 
     /// Follows the registers. The accesses keep their mode until applyMode.
     void updateGraphicsMode();
@@ -83,6 +88,46 @@ public:
     /// Has the accesses record what the screen trace wants from now on. Once it is off again the next choice of
     /// access leaves that out: until then each goes the watched way, which reads the same.
     void followScreenTrace() { chooseFetch(); }
+
+    /// The g-accesses of a display line may wait until something could tell: while they read a memory that no
+    /// write reaches, from a matrix line that no c-access of this line changes, nothing that they read can change
+    /// but through the chip's owner, which settles them first. Starts that where a row starts, if it can.
+    void deferFetches(bool badLine);
+    bool defers() const { return defers_; }
+    /// Makes those of the accesses that wait and come before `halfCycle`, as each would have been made in its own
+    /// half-cycle. Whatever draws pixels, reads the counters or saves the state calls it first.
+    void settleFetches(int halfCycle) {
+        if (defers_) [[unlikely]] {
+            settle(fetchesBefore(halfCycle));
+        }
+    }
+    /// The same, and the rest of the line fetches in its own half-cycles again. Whatever changes what an access
+    /// reads or how (the bases, the bank, the memory map, a c-access, the need to watch) calls it first.
+    void stopDeferring(int halfCycle) {
+        settleFetches(halfCycle);
+        defers_ = false;
+    }
+    /// Whether an access that waits should have been watched: the bus is watched from the half-cycle that sees it.
+    bool busWatched() const { return busWatched_; }
+    /// Where the memory map may have changed what the bus shows.
+    void followVideoBus() {
+        fixedCharactersKnown_ = false;
+        followIdleAddress();
+    }
+
+    /// Whether the plain accesses are chosen in the idle state, where each reads the same cell, whose pixels
+    /// depend on nothing else while the mode stays.
+    bool fetchesIdly() const { return !displaying_ && plainChosen_ && idleCell_; }
+    /// The idle g-access of that choice: false where it has to go the usual way, as the cell is not plain or the bus
+    /// is watched.
+    bool idleFetch() {
+        const uint8_t* cell = idleCell_;
+        if (!cell || busWatched_) [[unlikely]] {
+            return false;
+        }
+        delayLine_.push(idlePixels_[*cell]);
+        return true;
+    }
 
     void describeState(StateArchive& state);
 
@@ -120,6 +165,18 @@ private:
     /// updateGraphicsMode, a reset or a load, so the idle fetch need not work it out each time.
     void followIdleAddress();
     void setDisplaying(bool displaying);
+    /// The g-access of column n comes in the first half of cycle 16 + n.
+    static int fetchesBefore(int halfCycle) {
+        constexpr int kFirstFetchHalfCycle = 30;
+        return std::clamp((halfCycle - kFirstFetchHalfCycle + 1) / 2, 0, kColumns);
+    }
+    void settle(int columns);
+    template <GraphicsMode mode>
+    void settleIn(int columns);
+    /// The plain read base of the one memory that no write reaches and that the bus shows at every address the
+    /// character fetches can read, or 0. It is looked for again only where a line could wait, after the bases, the
+    /// bank or the bus have changed.
+    void findFixedCharacters();
     int vc() const { return static_cast<int>(counters_ >> kVcShift); }
     int vmli() const { return static_cast<int>(counters_ & kVmliByte); }
     void setCounters(int vc, int vmli) { counters_ = static_cast<uint32_t>(vc << kVcShift | vmli); }
@@ -151,6 +208,13 @@ private:
     int* halfCycle_ = nullptr;
     IHalfCycles* owner_ = nullptr;
     uint16_t idleAddress_ = 0;
+    uintptr_t fixedCharacters_ = 0;
+    const uint8_t* idleCell_ = nullptr;          // the plain cell at the idle address, if there is one
+    std::array<EightPixels, 256> idlePixels_{};  // what the mode paints of each idle byte
+    int idlePixelsMode_ = -1;
+    bool fixedCharactersKnown_ = false;
+    bool busWatched_ = false;  // the trace context keeps it as it keeps a bus's
+    bool defers_ = false;
 
     bool displaying_ = false;  // else idle
     int vcBase_ = 0;           // its value at the start of the row
@@ -161,6 +225,8 @@ private:
     uint32_t counters_ = 0;
     // Only a damaged state gets past kColumns, but the index has six bits.
     std::array<MatrixCell, kVmliMask + 1> matrixLine_{};
+    std::array<EightPixels, kColumns> textColours_{};  // textColours() of each cell, while known
+    bool textColoursKnown_ = false;
     DelayLine delayLine_;
 };
 

@@ -27,8 +27,10 @@ VIC2::~VIC2() {
 }
 
 void VIC2::setVideoDataBus(Databus* video, NativeMemory* ram, NativeMemory* colourRam, NativeMemory* charRom) {
+    stopDeferring();
     ram_ = ram;
     graphics_.setMemory(video, colourRam);
+    chooseHandlers();
     for (Sprite& sprite : sprites_) sprite.setMemory(ram);
     overlays_.setCharacterRom(charRom);
     if (!video) return;
@@ -75,7 +77,8 @@ void VIC2::setBank(uint32_t index) {
 }
 
 void VIC2::updateMemoryBases() {
-    graphics_.updateMemoryBases();
+    graphics_.updateMemoryBases(raster_.halfCycle);
+    chooseHandlers();
     const MemoryBases& bases = graphics_.bases();
     for (Sprite& sprite : sprites_) sprite.setBases(bases.bank, bases.screen);
     ZELK_VERBOSE(trace(), Module::Vic, "Memory: Screen[0x%04x] Char[0x%04x] Bitmap[0x%04x] YOffset[%d]", bases.screen,
@@ -99,6 +102,7 @@ void VIC2::setRenderScreen(IRenderScreen* screen) {
 }
 
 void VIC2::catchUpTo(int halfCycle) {
+    graphics_.settleFetches(halfCycle);
     if (!output_.isBehind(halfCycle)) return;
     output_.outputPixels(halfCycle);
     latchCollisions();
@@ -135,6 +139,7 @@ void VIC2::finishHalfCycle() {
 void VIC2::drawPassedHalfCycle() {
     const int passed = raster_.halfCycle - 1;
     const TraceLog::ShownHalfCycle shown(trace(), passed);
+    graphics_.settleFetches(raster_.halfCycle);
     if (trace().isScreenTraceOn() || trace().isOn(Module::Sprite, TraceLevel::Verbose)) {
         catchUpTo(passed);
         output_.outputWatchedPixels(raster_.halfCycle);
@@ -159,6 +164,7 @@ void VIC2::endLine() {
     output_.startLine();
     if (raster_.line >= raster_.geometry.lines - 1) endFrame();
     graphics_.applyModeAtLineEnd();
+    chooseHandlers();
 }
 
 void VIC2::endFrame() {

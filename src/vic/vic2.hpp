@@ -47,6 +47,13 @@ public:
 
     /// Which 16 KB the chip sees, 0 to 3.
     void setBank(uint32_t index);
+    /// Call it where the memories that the video bus shows have changed. What has been fetched from a memory that no
+    /// write reaches reads the same after.
+    void followVideoBus() {
+        stopDeferring();
+        graphics_.followVideoBus();
+        chooseHandlers();
+    }
     uint32_t getBank() const { return graphics_.bases().bankIndex; }
 
     uint8_t read(uint32_t address) override { return readRegister(registerAt(address)); }
@@ -91,7 +98,10 @@ private:
     /// What a set of handlers takes for granted, as bits. The plain handlers look for attention only where the line
     /// ends or their work could have asked for it, the attentive ones after every half-cycle. The others come for
     /// lines with the bad line condition, and for sprites that neither hold DMA nor show.
-    enum Variant { kAttentive = 1, kBadLine = 2, kSpritesIdle = 4, kVariants = 8 };
+    /// The g-accesses of a line may wait (see vic::GraphicsUnit::deferFetches), and then their own half-cycles
+    /// have nothing to do.
+    /// Or they all read the idle cell.
+    enum Variant { kAttentive = 1, kBadLine = 2, kSpritesIdle = 4, kDeferred = 8, kIdleFetches = 16, kVariants = 32 };
     using HandlerTables = std::array<Handlers, kVariants>;
 
     // vic2.cpp
@@ -114,7 +124,8 @@ private:
     void chooseHandlers() {
         const bool spritesIdle = !sprites_.withDma() && !sprites_.visible();
         const int variant = (nextAttention_ < raster_.geometry.halfCycles ? kAttentive : 0) |
-                            (badLine_ ? kBadLine : 0) | (spritesIdle ? kSpritesIdle : 0);
+                            (badLine_ ? kBadLine : 0) | (spritesIdle ? kSpritesIdle : 0) |
+                            (graphics_.defers() ? kDeferred : 0) | (graphics_.fetchesIdly() ? kIdleFetches : 0);
         handlers_ = (*handlerTables_)[variant].data();
     }
     /// The end of every half-cycle whose work could have asked for attention.
@@ -123,9 +134,15 @@ private:
             finishHalfCycle();
     }
     bool needsEveryPixel() const;
+    /// The g-accesses that wait are made, and the rest of the line makes its own.
+    void stopDeferring() {
+        graphics_.stopDeferring(raster_.halfCycle);
+        chooseHandlers();
+    }
     void onScreenTraceOn() override {
-        askAttention();
+        stopDeferring();
         graphics_.followScreenTrace();
+        askAttention();
     }
     void finishHalfCycle();
     void drawPassedHalfCycle();
@@ -146,6 +163,8 @@ private:
     bool claims(bool badLine) const;
     template <vic::Slot slot>
     bool access();
+    bool gAccess();
+    void fetchWatchedFromNow();
     template <vic::Duty duty>
     void perform();
     void startLine();

@@ -59,6 +59,19 @@ void VIC2::run(VIC2& chip) {
     if constexpr (slot.access == Access::Matrix) {
         // Only a bad line reads the matrix, and then out of line, which keeps the usual way free of saved registers.
         if (badLine) return chip.readMatrix();
+    } else if constexpr (slot.access == Access::Graphics && kPlain && (variant & kDeferred)) {
+        // These handlers are chosen only while the accesses wait, which nothing in a plain half-cycle stops.
+        if (chip.graphics_.busWatched()) [[unlikely]] {
+            return chip.fetchWatchedFromNow();
+        }
+        ++chip.raster_.halfCycle;
+        return;
+    } else if constexpr (slot.access == Access::Graphics && kPlain && (variant & kIdleFetches)) {
+        // These handlers are chosen only in the idle state while the plain accesses are chosen, both of which change
+        // only where the handlers are chosen again.
+        if (!chip.graphics_.idleFetch()) [[unlikely]] {
+            return chip.graphics_.gAccessEndingHalfCycle();
+        }
     } else if constexpr (slot.access == Access::Graphics && kPlain) {
         return chip.graphics_.gAccessEndingHalfCycle();
     } else if constexpr (slot.access == Access::SpriteData && kIdleSprites) {
@@ -68,6 +81,11 @@ void VIC2::run(VIC2& chip) {
     }
     if (!kPlain) return chip.endHalfCycle();
     ++chip.raster_.halfCycle;
+}
+
+[[gnu::noinline]] void VIC2::fetchWatchedFromNow() {
+    stopDeferring();
+    graphics_.gAccessEndingHalfCycle();
 }
 
 [[gnu::noinline]] void VIC2::readMatrix() {
@@ -97,10 +115,21 @@ inline bool VIC2::access() {
         cAccess();
         return false;
     }
-    if constexpr (slot.access == Access::Graphics) return graphics_.gAccess();
+    if constexpr (slot.access == Access::Graphics) return gAccess();
     if constexpr (slot.access == Access::SpritePointer) return sprites_[slot.sprite].fetchPointer();
     if constexpr (slot.access == Access::SpriteData) return fetchSpriteData<false>(slot.sprite, slot.byte);
     return true;
+}
+
+/// A g-access that waits stays inside the chip, until the bus is watched.
+inline bool VIC2::gAccess() {
+    if (graphics_.defers()) {
+        if (!graphics_.busWatched()) [[likely]] {
+            return true;
+        }
+        stopDeferring();
+    }
+    return graphics_.gAccess();
 }
 
 template <Duty duty>
@@ -114,6 +143,8 @@ void VIC2::perform() {
         case Duty::StartRow:
             graphics_.delayLine().restart(registers_.xScroll);
             graphics_.startRow(raster_.line, badLine_);
+            graphics_.deferFetches(badLine_);
+            chooseHandlers();
             break;
         case Duty::ForgetYExpandCleared: sprites_.forgetYExpandCleared(); break;
         case Duty::AdvanceSprites: sprites_.advanceBases(raster_.line); break;
@@ -129,9 +160,13 @@ void VIC2::perform() {
 
 template <const Schedule& schedule, int halfCycles, int variant, size_t... index>
 constexpr VIC2::Handlers VIC2::makeHandlers(std::index_sequence<index...>) {
-    // The last half-cycle of a line, and any past it, always looks: the line ends there.
+    // The last half-cycle of a line, and any past it, always looks: the line ends there. Only a g-access tells the
+    // kinds of fetch apart, so the other half-cycles share the handlers of the usual kind, which keeps fewer of them
+    // in the caches.
     constexpr auto variantAt = [](size_t halfCycle) {
-        return static_cast<int>(halfCycle) + 1 >= halfCycles ? variant | kAttentive : variant;
+        const int shared =
+            schedule[halfCycle].access == Access::Graphics ? variant : variant & ~(kDeferred | kIdleFetches);
+        return static_cast<int>(halfCycle) + 1 >= halfCycles ? shared | kAttentive : shared;
     };
     return {&run<schedule[index], variantAt(index)>...};
 }
@@ -193,6 +228,7 @@ void VIC2::evaluateBadLine() {
     const bool bad = displayEnabledIn30_ && line >= kFirstBadLine && line <= kLastBadLine &&
                      (line & kScrollMask) == registers_.yScroll;
     if (std::exchange(badLine_, bad) == bad) return;
+    if (bad) stopDeferring();  // the c-accesses step the counters
     chooseHandlers();
     if (bad && !graphics_.isDisplaying()) askAttention();
     ZELK_DEBUG(trace(), Module::Vic, "Rasterline[%d] Cycle[%d]: Badline %s", line, raster_.cycle(), bad ? "Yes" : "No");

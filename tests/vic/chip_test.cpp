@@ -30,6 +30,19 @@ protected:
         rig.write({{0x00, 100}, {0x01, 60}, {0x02, 100}, {0x03, 60}, {0x27, 1}, {0x28, 2}, {0x15, 3}});
     }
 
+    /// Whether a read breakpoint set where the cycle before ends pauses in the first half of the cycle, and not
+    /// before.
+    bool pausesInTheFetchOf(int line, int cycle, uint16_t address) {
+        rig.runTo(line, cycle - 1);
+        rig.trace.setPaused(false, "Test");
+        rig.trace.setBreakpoint(Breakpoint::Read, address, true);
+        rig.run(1);
+        const bool before = rig.trace.isPaused();
+        rig.run(1);
+        rig.trace.setBreakpoint(Breakpoint::Read, address, false);
+        return !before && rig.trace.isPaused() && std::string_view(rig.trace.getPauseReason()) == "MemoryRead";
+    }
+
     ChipRig rig;
 };
 
@@ -264,24 +277,26 @@ TEST_F(Vic, ItsOwnFetchesTripReadBreakpointsAndShowInTheMemoryLog) {
     rig.write(0x11, 0x1B);
     rig.ram.cell(0x0400) = 1;
     rig.ram.cell(0x3FFF) = 0x5A;
-    const auto pausesInCycle16 = [&](int line, uint16_t address) {
-        rig.runTo(line, 15);
-        rig.trace.setPaused(false, "Test");
-        rig.trace.setBreakpoint(Breakpoint::Read, address, true);
-        rig.run(1);
-        const bool before = rig.trace.isPaused();
-        rig.run(1);
-        rig.trace.setBreakpoint(Breakpoint::Read, address, false);
-        return !before && rig.trace.isPaused() && std::string_view(rig.trace.getPauseReason()) == "MemoryRead";
-    };
-    EXPECT_TRUE(pausesInCycle16(20, 0x3FFF));
-    EXPECT_TRUE(pausesInCycle16(0x33, 0x1008));
+    EXPECT_TRUE(pausesInTheFetchOf(20, 16, 0x3FFF));
+    EXPECT_TRUE(pausesInTheFetchOf(0x33, 16, 0x1008));
 
     rig.runTo(21, 15);
     rig.trace.setLevel(Module::Memory, TraceLevel::Debug);
     LogCapture log(rig.trace);
     rig.run(2);
     EXPECT_THAT(log.take(), Contains("D Read $3FFF=$5A"));
+}
+
+TEST_F(Vic, TheQuickFetchesTripABreakpointSetJustBeforeThem) {
+    // Text from a ROM, from which a line without the bad line condition may wait to fetch. Line $34 shows code 2
+    // in column 10, which cycle 26 fetches from $1011; an idle line reads the idle cell in each.
+    PlainMemory rom(false, "Char", 0x1000, 0x1FFF, {}, &rig.trace);
+    MemorySlot slot{&rom, &rig.ram};
+    rig.bus.map(0x1000, 0x1FFF, &slot);
+    rig.write(0x11, 0x1B);
+    rig.ram.cell(0x040A) = 2;
+    EXPECT_TRUE(pausesInTheFetchOf(20, 26, 0x3FFF));
+    EXPECT_TRUE(pausesInTheFetchOf(0x34, 26, 0x1011));
 }
 
 TEST_F(Vic, TheLogFollowsASpriteAndABadLine) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
+#include <span>
 
 #include "vic/chip_rig.hpp"
 #include "vic/plain_chip.hpp"
@@ -18,6 +20,7 @@ struct Scenario {
     int meanGap;  // half-cycles between two accesses
     int frames;
     enum { Nothing, Traced, Reloaded, Switched } twist = Nothing;
+    bool characterRom = false;  // where the machine has it, and with the same bytes as the RAM beneath
 };
 
 class Exactness : public testing::TestWithParam<Scenario> {
@@ -28,6 +31,7 @@ protected:
         }
         ram_.assign(rig_->ram.cells().begin(), rig_->ram.cells().end());
         colourRam_.assign(rig_->colourRam.cells().begin(), rig_->colourRam.cells().end());
+        showCharacterRom();
         plain_ = std::make_unique<PlainChip>(scenario_.ntsc, ram_, colourRam_);
         plain_->onLine = [this] { compareLine(); };
         plain_->onFrameEnd = [this] { compareFrame(); };
@@ -36,6 +40,18 @@ protected:
     }
 
     int below(int limit) { return static_cast<int>(random_() % limit); }
+
+    /// A text line may then wait to fetch, as nothing can write what it reads.
+    void showCharacterRom() {
+        if (!scenario_.characterRom) return;
+        for (size_t index = 0; index < characterRoms_.size(); ++index) {
+            const uint16_t start = index == 0 ? 0x1000 : 0x9000;
+            characterRoms_[index] = std::make_unique<PlainMemory>(false, "Char", start, start + 0xFFF,
+                                                                  std::span(ram_).subspan(start, 0x1000), &rig_->trace);
+            romSlots_[index] = {characterRoms_[index].get(), &rig_->ram};
+            rig_->bus.map(start, start + 0xFFF, &romSlots_[index]);
+        }
+    }
 
     /// The chip goes first in each half-cycle, and leaves what it delivers for the plain one to check.
     void connect() {
@@ -84,6 +100,10 @@ protected:
                 return;
             }
             case 11: return accessFromOutside();
+            case 12:
+                // Between the character ROM and RAM, so that a line that waits to fetch has its base moved.
+                if (scenario_.characterRom) return write(0x18, std::array{0x14, 0x16, 0x18, 0x1E}[below(4)]);
+                [[fallthrough]];
             default: return write(below(0x2F), below(256));
         }
     }
@@ -116,6 +136,7 @@ protected:
         next->irq = rig_->irq;
         next->busClaimed = rig_->busClaimed;
         rig_ = std::move(next);
+        showCharacterRom();
         connect();
         LogCapture log(rig_->trace);
         rig_->chip.loadState(&state);
@@ -127,6 +148,8 @@ protected:
     std::mt19937 random_{static_cast<uint32_t>(scenario_.meanGap)};
     std::unique_ptr<ChipRig> rig_ = std::make_unique<ChipRig>(scenario_.ntsc);
     std::unique_ptr<PlainChip> plain_;
+    std::array<std::unique_ptr<PlainMemory>, 2> characterRoms_;
+    std::array<MemorySlot, 2> romSlots_;
     std::vector<uint8_t> ram_, colourRam_, row_, layers_;
     int deliveredLine_ = -1;
     int requestsAtLineEnd_ = 0;
@@ -156,6 +179,10 @@ const Scenario kScenarios[] = {
     {"PalReloaded", false, 12, 3, Scenario::Reloaded},
     {"NtscReloaded", true, 13, 3, Scenario::Reloaded},
     {"StandardSwitched", false, 6, 8, Scenario::Switched},
+    {"PalCharacterRom", false, 20, 12, Scenario::Nothing, true},
+    {"PalCalmCharacterRom", false, 300, 12, Scenario::Nothing, true},
+    {"NtscCalmCharacterRom", true, 301, 12, Scenario::Nothing, true},
+    {"PalReloadedCharacterRom", false, 12, 3, Scenario::Reloaded, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Vic, Exactness, testing::ValuesIn(kScenarios),
