@@ -87,7 +87,7 @@ void SerialBus::setCPULines(uint32_t value) {
     changeCycle_ = cycle;
     updateWaiting();
     if (atn == atnBefore) return;
-    for (IIEC* listener : listeners_) {
+    for (IIEC* listener : attached()) {
         if (listener) listener->onAtnChanged(atn);
     }
 }
@@ -113,14 +113,14 @@ bool SerialBus::setLine(LineState& line, bool heard, const char* name, int conne
 void SerialBus::updateWaiting() {
     pending_ = computerOutputs() != heard_;
     if (!pending_) return;
-    for (IIEC* listener : listeners_) {
+    for (IIEC* listener : attached()) {
         if (listener) listener->onChangeWaiting();
     }
 }
 
 void SerialBus::notifyDevices(int source) {
     // The levels are read afresh for each listener, since the one before may have answered.
-    for (IIEC* listener : listeners_) {
+    for (IIEC* listener : attached()) {
         if (!listener) continue;
         const auto [atn, clock, data] = levelsHeard();
         listener->onLinesChanged(source, atn, clock, data);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "c64/line_state.hpp"
 #include "framework/device.hpp"
@@ -103,6 +104,8 @@ private:
     /// kComputer when the listener is not attached.
     int connectionOf(const IIEC* listener) const;
     std::array<LineState*, 3> lines() { return {&atn_, &clock_, &data_}; }
+    /// The slots of the connections handed out so far: those past them have never held a listener.
+    std::span<IIEC* const> attached() const { return {listeners_.data(), static_cast<size_t>(attachments_)}; }
     /// An output that stays as it was changes no line and tells nobody, so only a trace line would show that it was
     /// set at all.
     bool isKept(const LineState& line, int connection, bool released) const {

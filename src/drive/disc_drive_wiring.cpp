@@ -96,8 +96,6 @@ void DiscDrive1541::onOtherOutput(NativeDevice* device, uint32_t group, uint8_t 
         onMechanicSignal(group, levels);
     } else if (device == &via2_) {
         onDiscViaOutput(group, levels, driven);
-    } else if (device == &via1_ && group == MOS6522::kPortB) {
-        onSerialPortOutput(levels, driven);
     }
 }
 
@@ -166,8 +164,15 @@ bool DiscDrive1541::getInput(NativeDevice* device, uint32_t group, uint32_t inde
     return false;
 }
 
-/// The VIAs read their ports the way of their own, with the same answers as getInput().
+/// The VIAs read their ports the way of their own, with the same answers as getInput(), and VIA 1 gives the serial
+/// port's outputs straight to onSerialPortOutput().
 void DiscDrive1541::wirePortSources() {
+    via1_.setPortSink(
+        MOS6522::kPortB,
+        [](void* drive, uint8_t value, uint8_t mask) {
+            static_cast<DiscDrive1541*>(drive)->onSerialPortOutput(value & mask, mask);
+        },
+        this);
     via1_.setPortSource(
         MOS6522::kPortB, [](void* drive) { return static_cast<DiscDrive1541*>(drive)->readSerialPort(); }, this);
     via2_.setPortSource(

@@ -201,7 +201,12 @@ void MOS6522::writeDirection(Side& side, uint8_t value) {
 }
 
 void MOS6522::drivePort(const Side& side) {
-    notifyOutput(side.traits.portSignal, side.traits.portGroup, side.output, side.direction);
+    notifyPort(side, side.traits.portSignal, side.output, side.direction);
+}
+
+void MOS6522::notifyPort(const Side& side, const char* signalName, uint8_t value, uint8_t mask) {
+    if (side.sink) return side.sink(side.sinkContext, value, mask);
+    notifyOutput(signalName, side.traits.portGroup, value, mask);
 }
 
 // Control lines
@@ -312,7 +317,7 @@ void MOS6522::startTimer1(uint8_t high) {
     clearFlags(kFlagTimer1);
     if (acr_ & kTimer1DrivesPB7) {
         b_.output &= ~kPB7;
-        notifyOutput("Port B.7", kPortB, b_.output, kPB7);
+        notifyPort(b_, "Port B.7", b_.output, kPB7);
     }
 }
 
@@ -329,10 +334,10 @@ void MOS6522::timer1Underflow() {
         const bool isOutput = b_.direction & kPB7;
         if (freeRuns && !isOutput) {
             b_.output ^= kPB7;
-            notifyOutput(b_.traits.portSignal, kPortB, b_.output, kPB7);
+            notifyPort(b_, b_.traits.portSignal, b_.output, kPB7);
         } else if (!freeRuns && isOutput) {
             b_.output |= kPB7;
-            notifyOutput(b_.traits.portSignal, kPortB, kPB7, kPB7);
+            notifyPort(b_, b_.traits.portSignal, kPB7, kPB7);
         }
     }
     setFlags(kFlagTimer1);

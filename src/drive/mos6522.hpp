@@ -86,6 +86,15 @@ public:
         side.source = source;
         side.sourceContext = context;
     }
+    /// Where a port's outputs go, with the levels and the pins that are driven, in place of the device callback's
+    /// onOutputChanged(). A port is written far more often than anything else is told to the wiring, so a wiring may
+    /// take it this way of its own. Every change of the port's outputs goes there, and nothing else does.
+    using PortSink = void (*)(void* context, uint8_t value, uint8_t mask);
+    void setPortSink(PinGroup port, PortSink sink, void* context) {
+        Side& side = port == kPortA ? a_ : b_;
+        side.sink = sink;
+        side.sinkContext = context;
+    }
 
 private:
     static constexpr int32_t kMaxCount = 0xFFFF;
@@ -143,6 +152,8 @@ private:
         uint8_t portFlags = 0;  ///< the flags that reading or writing the port clears, which the PCR chooses
         PortSource source = nullptr;
         void* sourceContext = nullptr;
+        PortSink sink = nullptr;
+        void* sinkContext = nullptr;
     };
 
     ViaRegister registerAt(uint32_t address) const { return static_cast<ViaRegister>((address - getStart()) & 15); }
@@ -156,6 +167,8 @@ private:
     void writePort(Side& side, uint8_t value);
     void writeDirection(Side& side, uint8_t value);
     void drivePort(const Side& side);
+    /// Tells the port's sink, or else the device callback, of the port's outputs.
+    void notifyPort(const Side& side, const char* signalName, uint8_t value, uint8_t mask);
     static void setPortInput(Side& side, uint8_t value, uint8_t mask) {
         side.input = (side.input & ~mask) | (value & mask);
     }

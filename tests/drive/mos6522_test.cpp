@@ -78,6 +78,25 @@ TEST_F(Via, Timer1DrivesPB7) {
     EXPECT_EQ(pins.take(), (Texts{"Port B.0-7 3 00/80", "Port B.0-7 3 80/80"}));
 }
 
+TEST_F(Via, APortSinkTakesEveryOutputOfItsPortInPlaceOfTheCallback) {
+    Texts sunk;
+    via.setPortSink(
+        MOS6522::kPortB,
+        [](void* texts, uint8_t value, uint8_t mask) {
+            static_cast<Texts*>(texts)->push_back(formatText("%02X/%02X", value, mask));
+        },
+        &sunk);
+    write(DirectionB, 0x0F);
+    write(PortB, 0x35);
+    write(PortA, 0x12);
+    write(Timer1Low, 2);
+    write(AuxControl, 0xC0);
+    write(Timer1High, 0);
+    for (int i = 0; i < 5; ++i) via.clock();
+    EXPECT_EQ(sunk, (Texts{"00/0F", "35/0F", "35/80", "B5/80", "35/80"}));
+    EXPECT_EQ(pins.take(), (Texts{"Port A.0-7 0 12/00"}));
+}
+
 TEST_F(Via, Timer2CountsCyclesOrPulses) {
     write(Timer2Low, 3);
     write(Timer2High, 0);
