@@ -18,8 +18,13 @@ using Address = uint16_t (*)(const CpuCore&);
 /// Takes a byte, and tells where the instruction goes on.
 using Decider = Then (*)(CpuCore&, uint8_t);
 
+/// Written as two ways, so that where a decider goes on in its row, that costs one addition to the step in memory.
 inline void moveOn(CpuCore& c, Then then) {
-    c.nextStep = then == Then::Done ? &boundaryStep : c.nextStep + (then == Then::SkipOne ? 2 : 1);
+    if (then == Then::Done) {
+        c.nextStep = &boundaryStep;
+    } else {
+        c.nextStep += then == Then::SkipOne ? 2 : 1;
+    }
 }
 
 /// A cycle that writes, which RDY cannot hold up.
