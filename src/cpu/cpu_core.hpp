@@ -141,6 +141,8 @@ struct CpuCore {
     }
 
     Databus* bus = nullptr;
+    /// The bus's table of slots for a processor, which the bus keeps here (Databus::attachSlots()).
+    Databus::SlotTable slots = nullptr;
     TraceContext* trace = nullptr;
     MOS6502* processor = nullptr;  ///< whose boundary step this is
 

@@ -23,10 +23,12 @@ public:
     /// All three outlive the processor. The host is only named to the debugger function, and may be null.
     MOS6502(System* host, Databus* bus, TraceContext* trace)
         : core_{.bus = bus, .trace = trace, .processor = this}, host_(host) {
+        bus->attachSlots(&core_.slots);
         trace->showPcsOf(&core_.opCodePc, &core_.previousPc);
         trace->attachWatches(&core_.attention);
     }
     ~MOS6502() {
+        core_.bus->detachSlots();
         trace().detachWatches(&core_.attention);
         trace().showPcsOf(nullptr, nullptr);
     }

@@ -18,8 +18,13 @@ using Address = uint16_t (*)(const CpuCore&);
 /// Takes a byte, and tells where the instruction goes on.
 using Decider = Then (*)(CpuCore&, uint8_t);
 
+/// Written as two ways, so that where a decider goes on in its row, that costs one addition to the step in memory.
 inline void moveOn(CpuCore& c, Then then) {
-    c.nextStep = then == Then::Done ? &boundaryStep : c.nextStep + (then == Then::SkipOne ? 2 : 1);
+    if (then == Then::Done) {
+        c.nextStep = &boundaryStep;
+    } else {
+        c.nextStep += then == Then::SkipOne ? 2 : 1;
+    }
 }
 
 /// A cycle that writes, which RDY cannot hold up.
@@ -90,31 +95,24 @@ Then take(CpuCore& c, uint8_t value) {
 }
 
 // The rest of a cycle that reads where the byte is not plain to read, out of line, so that the plain way of its
-// step keeps nothing for after a call: from a memory with behaviour of its own, or from a bus that is watched.
+// step keeps nothing for after a call: from a memory with behaviour of its own, or, through the slots that the bus
+// shows while it is watched, from the bus.
 
 template <auto Take, Then After>
 [[gnu::noinline]] void readFrom(CpuCore& c, NativeMemory* memory, uint16_t address) {
     moveOn(c, take<Take, After>(c, memory->read(address)));
 }
 
-template <auto Take, Then After>
-[[gnu::noinline]] void readThrough(CpuCore& c, uint16_t address) {
-    moveOn(c, take<Take, After>(c, c.bus->readThrough(address)));
-}
-
 /// A read as the bus does it, with the plain cell read at once. Inlined into each step, as its plain way is the
-/// point of it.
+/// point of it. The core's table of slots has no plain way while the bus is watched, so that it needs no test of
+/// its own for that.
 template <auto Take, Then After>
 [[gnu::always_inline]] inline Then readAt(CpuCore& c, uint16_t address) {
-    if (!c.bus->isWatched()) [[likely]] {
-        const ReadMemory& memory = c.bus->readSlot(address);
-        if (const uintptr_t base = memory.plainReadBase()) [[likely]] {
-            return take<Take, After>(c, *reinterpret_cast<const uint8_t*>(base + address));
-        }
-        readFrom<Take, After>(c, memory, address);
-    } else {
-        readThrough<Take, After>(c, address);
+    const ReadMemory& memory = c.slots[address]->read;
+    if (const uintptr_t base = memory.plainReadBase()) [[likely]] {
+        return take<Take, After>(c, *reinterpret_cast<const uint8_t*>(base + address));
     }
+    readFrom<Take, After>(c, memory, address);
     return Then::Moved;
 }
 
@@ -137,8 +135,8 @@ template <Then After>
 
 template <Then After>
 [[gnu::always_inline]] inline Then writeAt(CpuCore& c, uint16_t address, uint8_t value) {
-    if (uint8_t* cell = c.bus->plainWriteCell(address)) [[likely]] {
-        *cell = value;
+    if (const uintptr_t base = c.slots[address]->write->plainWriteBase()) [[likely]] {
+        *reinterpret_cast<uint8_t*>(base + address) = value;
         return After;
     }
     writeThrough<After>(c, address, value);

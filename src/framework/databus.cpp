@@ -1,15 +1,28 @@
 #include "framework/databus.hpp"
 
+#include <algorithm>
+
 namespace zelk {
 
 Databus::Databus(TraceContext* trace)
-    : trace_(*trace), unmapped_(trace), entries_(std::make_unique<DatabusEntry[]>(kSize)) {
+    : trace_(*trace),
+      unmapped_(trace),
+      entries_(std::make_unique<DatabusEntry[]>(kSize)),
+      watchedMemory_(*this, trace) {
     slots_.fill(&unmappedSlot_);
-    trace_.attachBus(&watched_);
+    trace_.attachBus(this);
 }
 
 Databus::~Databus() {
-    trace_.detachBus(&watched_);
+    trace_.detachBus(this);
+}
+
+void Databus::updateSlotsCopy() {
+    if (watched_ && !watchedSlots_) {
+        watchedSlots_ = std::make_unique<const MemorySlot*[]>(kSize);
+        std::fill_n(watchedSlots_.get(), kSize, &watchedSlot_);
+    }
+    if (slotsCopy_) *slotsCopy_ = watched_ ? watchedSlots_.get() : slots_.data();
 }
 
 void Databus::Unmapped::write(uint32_t address, uint8_t value) {

@@ -87,19 +87,21 @@ public:
     bool isWatched() const { return watched_; }
     const ReadMemory& readSlot(uint16_t address) const { return slots_[address]->read; }
 
-    /// The cell that write() would store into, for a writer that goes through writeThrough() where there is none:
-    /// while the bus is watched, and where the memory has behaviour of its own or takes no writes.
-    uint8_t* plainWriteCell(uint16_t address) const {
-        if (watched_) return nullptr;
-        const uintptr_t base = slots_[address]->write->plainWriteBase();
-        if (!base) return nullptr;
-        auto* cell = reinterpret_cast<uint8_t*>(base + address);
-        // No cell lies below 64 KB, so that a base and an address never add up to null. Where the compiler can be
-        // told so, the caller's test of the cell costs no second test.
-#if defined(__GNUC__)
-        if (!cell) __builtin_unreachable();
-#endif
-        return cell;
+    /// A table of slots for such a processor, kept in `*copy` until it is detached: the bus's own while it is not
+    /// watched, and while it is, one whose memory has no plain way and reads and writes through the bus; so the
+    /// processor finds a plain way in it only where the bus would take one, with no test of whether it is watched.
+    /// A bus has one such copy at most.
+    using SlotTable = const MemorySlot* const*;
+    void attachSlots(SlotTable* copy) {
+        slotsCopy_ = copy;
+        updateSlotsCopy();
+    }
+    void detachSlots() { slotsCopy_ = nullptr; }
+
+    /// The trace context's watchesBus().
+    void setWatched(bool watched) {
+        watched_ = watched;
+        updateSlotsCopy();
     }
 
     /// read() and write() for a caller that has found no plain way.
@@ -124,9 +126,20 @@ private:
         void write(uint32_t address, uint8_t value) override;
     };
 
-    bool isMapped(uint16_t address) const {
-        return slots_[address] != &unmappedSlot_;
-    }
+    /// What every slot of the table shows a processor while the bus is watched.
+    class Watched final : public NativeMemory {
+    public:
+        Watched(Databus& bus, TraceContext* trace) : NativeMemory("Watched", trace), bus_(bus) {}
+
+        uint8_t read(uint32_t address) override { return bus_.readThrough(address); }
+        void write(uint32_t address, uint8_t value) override { bus_.writeThrough(address, value); }
+
+    private:
+        Databus& bus_;
+    };
+
+    bool isMapped(uint16_t address) const { return slots_[address] != &unmappedSlot_; }
+    void updateSlotsCopy();
     uint8_t readWatched(uint16_t address);
     void writeWatched(uint16_t address, uint8_t value);
 
@@ -140,6 +153,11 @@ private:
     /// takes no load of where the table is.
     std::array<const MemorySlot*, kSize> slots_;
     std::unique_ptr<DatabusEntry[]> entries_;
+    Watched watchedMemory_;
+    MemorySlot watchedSlot_{&watchedMemory_, &watchedMemory_};
+    /// Made when the bus is first watched.
+    std::unique_ptr<const MemorySlot*[]> watchedSlots_;
+    SlotTable* slotsCopy_ = nullptr;
 };
 
 }  // namespace zelk

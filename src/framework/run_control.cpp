@@ -1,5 +1,7 @@
 #include "framework/run_control.hpp"
 
+#include "framework/databus.hpp"
+
 namespace zelk {
 
 void RunControl::setPaused(bool paused, const char* reason) {
@@ -99,18 +101,28 @@ const char* RunControl::getText(const Texts& texts, int address) {
 void RunControl::updateWatches() {
     watchesOperations_ = executionBreakpoints_ > 0 || log_.isOn(Module::Cpu, TraceLevel::Verbose);
     watchesBus_ = memoryBreakpoints_ > 0 || log_.isOn(Module::Memory, TraceLevel::Debug);
+    for (Databus* bus : buses_) bus->setWatched(watchesBus_);
     for (bool* copy : busCopies_) *copy = watchesBus_;
     setCopiedWatch(kBusWatch, watchesBus_);
     // The processor traces each instruction from Info on; Verbose and Debug include it.
     setBoundaryWatch(kTraceWatch, executionBreakpoints_ > 0 || log_.isOn(Module::Cpu, TraceLevel::Info));
 }
 
-void RunControl::attachBus(bool* watched) {
+void RunControl::attachBus(Databus* bus) {
+    buses_.push_back(bus);
+    bus->setWatched(watchesBus_);
+}
+
+void RunControl::detachBus(Databus* bus) {
+    std::erase(buses_, bus);
+}
+
+void RunControl::attachBusWatch(bool* watched) {
     busCopies_.push_back(watched);
     *watched = watchesBus_;
 }
 
-void RunControl::detachBus(bool* watched) {
+void RunControl::detachBusWatch(bool* watched) {
     std::erase(busCopies_, watched);
 }
 

@@ -13,6 +13,8 @@
 
 namespace zelk {
 
+class Databus;
+
 enum class Breakpoint : uint8_t { Execute = 1, Read = 2, Write = 4 };
 
 /// Pausing and stepping a system's processor, and the debugger's tables by address.
@@ -61,9 +63,12 @@ public:
 
     /// Whether a bus access could be traced or trip a breakpoint. Nearly always false, and then the only test.
     bool watchesBus() const { return watchesBus_; }
-    /// Keeps `*watched` equal to watchesBus() until it is detached, for a bus that tests its own copy.
-    void attachBus(bool* watched);
-    void detachBus(bool* watched);
+    /// Keeps a bus told of watchesBus() until it is detached, for a bus that tests its own copy.
+    void attachBus(Databus* bus);
+    void detachBus(Databus* bus);
+    /// Keeps `*watched` equal to watchesBus() until it is detached, for a reader of memory that tests its own copy.
+    void attachBusWatch(bool* watched);
+    void detachBusWatch(bool* watched);
     /// Whether an instruction boundary could be traced or stop: for an execution breakpoint, a pause, the screen
     /// trace, or the processor's lines from Info down. Nearly always false, and then the only test. Whatever changes
     /// one of these keeps it.
@@ -116,6 +121,7 @@ private:
     bool peeking_ = false;
     bool watchesOperations_ = false;
     bool watchesBus_ = false;
+    std::vector<Databus*> buses_;
     std::vector<bool*> busCopies_;
     std::vector<std::atomic<uint32_t>*> watchCopies_;
     std::atomic<uint8_t> boundaryWatches_ = 0;

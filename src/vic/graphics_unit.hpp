@@ -38,10 +38,10 @@ protected:
 class GraphicsUnit : Pinned {
 public:
     GraphicsUnit(TraceContext& trace, const Registers& registers) : trace_(trace), registers_(registers) {
-        trace_.attachBus(&busWatched_);
+        trace_.attachBusWatch(&busWatched_);
         chooseFetch();
     }
-    ~GraphicsUnit() { trace_.detachBus(&busWatched_); }
+    ~GraphicsUnit() { trace_.detachBusWatch(&busWatched_); }
 
     void setMemory(Databus* video, NativeMemory* colourRam);
     void reset();
