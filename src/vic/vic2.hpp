@@ -178,7 +178,12 @@ private:
     void checkBorderLine();
     void setBA(bool claimed);
     void changeBA(bool claimed);
+    /// The count is 0 wherever BA is high: every change of BA counts its own slot, and a state loads it so. A slot
+    /// that leaves BA high therefore has nothing to clear, and one that leaves it low adds one.
     void countClaimedCycle(bool claimed) { claimedCycles_ = claimed ? claimedCycles_ + 1 : 0; }
+    void countUnchangedClaim(bool claimed) {
+        if (claimed) ++claimedCycles_;
+    }
     void readMatrix();
     void cAccess();
     template <bool idle>

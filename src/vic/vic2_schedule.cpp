@@ -53,7 +53,7 @@ void VIC2::run(VIC2& chip) {
         if (claimed != chip.busClaimed_) [[unlikely]] {
             return runChangingBA<slot>(chip, claimed);
         }
-        chip.countClaimedCycle(claimed);
+        chip.countUnchangedClaim(claimed);
     }
     constexpr bool kPlain = !kAttentiveOnly && staysInside(slot.duty);
     if constexpr (slot.access == Access::Matrix) {
@@ -264,8 +264,9 @@ void VIC2::checkBorderLine() {
 inline void VIC2::setBA(bool claimed) {
     if (claimed != busClaimed_) [[unlikely]] {
         changeBA(claimed);
+        return countClaimedCycle(claimed);
     }
-    countClaimedCycle(claimed);
+    countUnchangedClaim(claimed);
 }
 
 void VIC2::changeBA(bool claimed) {

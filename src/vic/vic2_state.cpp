@@ -16,6 +16,7 @@ void VIC2::describeState(StateArchive& state) {
     state.field("LastBadLineCondition", lastBadLine_);
     state.field("BA", busClaimed_);
     state.field("SpriteBACount", claimedCycles_, {0, kMaxHalfCycles});
+    if (state.isLoading() && !busClaimed_) claimedCycles_ = 0;  // it counts only while BA is low
     registers_.describeState(state);
     border_.describeState(state);
     interrupts_.describeState(state);

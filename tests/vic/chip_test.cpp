@@ -437,6 +437,24 @@ TEST_F(Vic, AStateHasTheDelayLineAsARing) {
     EXPECT_TRUE(textOf(again) == textOf(state));
 }
 
+TEST_F(Vic, AStateWithBAHighCountsNoCyclesOfTheClaim) {
+    rig.runTo(10, 19);
+    ConfigurationMap state;
+    rig.chip.saveState(&state);
+    int32_t claimed = -1;
+    ASSERT_TRUE(state.getInt("BA", claimed));
+    ASSERT_EQ(claimed, 0);
+    state.setInt("SpriteBACount", 5);
+
+    ChipRig other;
+    other.chip.loadState(&state);
+    ConfigurationMap again;
+    other.chip.saveState(&again);
+    int32_t count = -1;
+    again.getInt("SpriteBACount", count);
+    EXPECT_EQ(count, 0);
+}
+
 /// Run under the address sanitizer, this also shows that nothing is read or written out of bounds.
 TEST_F(Vic, NoDamagedStateGetsOutOfTheFrame) {
     const std::vector<const char*> chipKeys = {"Rasterline",
