@@ -118,6 +118,8 @@ void GraphicsUnit::settleIn(int columns) {
                 textColoursKnown_ = true;
             }
             const int line = rc_;
+            // Most lines make all forty at once, where the loop's own steps would be a third of the work.
+#pragma GCC unroll 8
             for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
                 const EightPixels painted = painting::text(glyphs_[column][line], textColours_[column]);
                 std::memcpy(pixels, &painted, sizeof painted);
