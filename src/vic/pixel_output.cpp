@@ -38,12 +38,10 @@ int registersInOne(const BackgroundColors& backgrounds) {
     int done = 0;
     for (; count - done >= 32; done += 32) {
         const __m256i pixel = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + done));
-        const __m256i fromRegister = _mm256_cmpgt_epi8(_mm256_setzero_si256(), pixel);
         const __m256i background = _mm256_shuffle_epi8(table, _mm256_and_si256(pixel, registerMask));
         const __m256i colour = _mm256_and_si256(pixel, colourMask);
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(colours + done),
-            _mm256_or_si256(_mm256_and_si256(fromRegister, background), _mm256_andnot_si256(fromRegister, colour)));
+        // The blend takes the background where the sign bit of the pixel is set.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colours + done), _mm256_blendv_epi8(colour, background, pixel));
     }
     return done;
 }
