@@ -101,32 +101,22 @@ void GraphicsUnit::settleIn(int columns) {
     const int row = bases_.characters + rc_;
     const uintptr_t characters = fixedCharacters_;
     uint8_t* pixels = delayLine_.pushRoom(columns - first);
-    // A base on a cell's boundary puts all eight bytes of every cell below the end of the bus, as the row adds less
-    // than a cell; any other base goes the general way, which wraps.
     if constexpr (mode == GraphicsMode::Text) {
-        if (bases_.characters % kCellBytes == 0) {
-            // Every line of a row paints its cells in the same colours, from the same cells of the character base,
-            // which the matrix line keeps, so those are worked out once a row and once the base moves.
-            if (!textColoursKnown_ || glyphsMemory_ != characters || glyphsBase_ != bases_.characters) {
-                for (int column = 0; column < kColumns; ++column) {
-                    textColours_[column] = painting::textColours(matrixLine_[column].colour);
-                    glyphs_[column] = reinterpret_cast<const uint8_t*>(
-                        characters + static_cast<uint16_t>(bases_.characters + matrixLine_[column].video * kCellBytes));
-                }
-                glyphsMemory_ = characters;
-                glyphsBase_ = bases_.characters;
-                textColoursKnown_ = true;
+        // Every line of a row paints its cells in the same colours, which the matrix line keeps.
+        if (!textColoursKnown_) {
+            for (int column = 0; column < kColumns; ++column) {
+                textColours_[column] = painting::textColours(matrixLine_[column].colour);
             }
-            const int line = rc_;
-            // Most lines make all forty at once, where the loop's own steps would be a third of the work.
-#pragma GCC unroll 8
-            for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
-                const EightPixels painted = painting::text(glyphs_[column][line], textColours_[column]);
-                std::memcpy(pixels, &painted, sizeof painted);
-            }
-            counters_ = (counters_ + static_cast<uint32_t>(columns - first) * kCounterStep) & kCounterMask;
-            return;
+            textColoursKnown_ = true;
         }
+        for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
+            const auto address = static_cast<uint16_t>(row + matrixLine_[column].video * kCellBytes);
+            const EightPixels painted =
+                painting::text(*reinterpret_cast<const uint8_t*>(characters + address), textColours_[column]);
+            std::memcpy(pixels, &painted, sizeof painted);
+        }
+        counters_ = (counters_ + static_cast<uint32_t>(columns - first) * kCounterStep) & kCounterMask;
+        return;
     }
     for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
         const MatrixCell cell = matrixLine_[column];

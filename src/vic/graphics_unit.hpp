@@ -226,9 +226,6 @@ private:
     // Only a damaged state gets past kColumns, but the index has six bits.
     std::array<MatrixCell, kVmliMask + 1> matrixLine_{};
     std::array<EightPixels, kColumns> textColours_{};  // textColours() of each cell, while known
-    std::array<const uint8_t*, kColumns> glyphs_{};    // and the first byte of its character, from these two
-    uintptr_t glyphsMemory_ = 0;
-    uint16_t glyphsBase_ = 0;
     bool textColoursKnown_ = false;
     DelayLine delayLine_;
 };
