@@ -14,6 +14,7 @@ constexpr uint8_t kPhaseMask = 3;
 DiscDriveMechanic1541G::DiscDriveMechanic1541G(uint8_t deviceNumber, IDeviceCallback* callback, TraceContext* trace)
     : NativeDevice("DiscDriveMechanic", 0, 0, kSourceMask, trace), deviceNumber_(deviceNumber) {
     setDeviceCallback(callback);
+    trace->attachLevelWatcher(this);
 }
 
 void DiscDriveMechanic1541G::describeState(StateArchive& state) {

@@ -14,7 +14,7 @@ namespace zelk {
 
 /// The disc, the stepper and the spindle motor, and the electronics that turn flux changes into bytes and back.
 /// All that it has to tell goes out through its device callback.
-class DiscDriveMechanic1541G final : public NativeDevice {
+class DiscDriveMechanic1541G final : public NativeDevice, public ITraceLevelWatcher {
 public:
     enum SignalGroup : uint32_t {
         kByteReady,
@@ -27,6 +27,7 @@ public:
     static constexpr uint8_t kEndStop = 255;
 
     DiscDriveMechanic1541G(uint8_t deviceNumber, IDeviceCallback* callback, TraceContext* trace);
+    ~DiscDriveMechanic1541G() { trace().detachLevelWatcher(this); }
 
     /// It includes the disc. Loading sends no signal.
     void describeState(StateArchive& state) override;
@@ -85,6 +86,10 @@ public:
 
 private:
     enum class HeadMode : uint8_t { Idle, Read, Write };
+
+    /// A leap logs none of the ticks that it passes, so it is planned only while their lines are off, and given up
+    /// before a level changes: the ticks still to come are then stepped, and logged if their lines come on.
+    void onLevelChanging() override { settle(); }
 
     static constexpr int kTicksPerCycle = 16;
     static constexpr int kBitsPerByte = 8;

@@ -379,5 +379,31 @@ TEST_P(RegularCells, LeapingOverThemChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, RegularCells, testing::Values(3, 0));
 
+/// The lines of every tick show from the cycle in which they are switched on, as if they had been on all along.
+TEST_F(Mechanic, TheTicksOfALeapAreLoggedOnceTheirLinesComeOn) {
+    std::vector<Bytes> tracks(1);
+    for (int i = 0; i < 300; ++i) tracks[0].push_back(static_cast<uint8_t>(random()));
+    const auto image = imageOf(tracks, 3);
+    const auto linesAfter = [&](int cycles, bool onBefore) {
+        trace.setLevel(Module::Global, onBefore ? TraceLevel::Debug : TraceLevel::Info);
+        PinRecorder ownPins;
+        DiscDriveMechanic1541G drive{8, &ownPins, &trace};
+        LogCapture log(trace);
+        drive.insert(image);
+        drive.setDensity(3);
+        drive.setHeadMode(true);
+        drive.setByteReadEnabled(true);
+        drive.setMotor(true);
+        for (int cycle = 0; cycle < cycles; ++cycle) drive.clock();
+        log.take();
+        trace.setLevel(Module::Global, TraceLevel::Debug);
+        for (int cycle = 0; cycle < 200; ++cycle) drive.clock();
+        return log.take();
+    };
+    for (const int cycles : {1000, 1001, 1003, 1007, 1013}) {
+        EXPECT_EQ(linesAfter(cycles, false), linesAfter(cycles, true)) << cycles;
+    }
+}
+
 }  // namespace
 }  // namespace zelk::test
