@@ -84,7 +84,6 @@ public:
 
     /// For a processor that tries the plain ways first. While the bus is not watched, read() reads the slot's memory,
     /// and goes straight to the cell where that memory has a plain read base.
-    bool isWatched() const { return watched_; }
     const ReadMemory& readSlot(uint16_t address) const { return slots_[address]->read; }
 
     /// A table of slots for such a processor, kept in `*copy` until it is detached: the bus's own while it is not
