@@ -23,9 +23,15 @@ TEST_F(DebuggerWindowTest, ARightClickStopsTheMachineOnThatLineAndADoubleClickMa
     };
     computer.setCallback(&receiver);
     clock.startSystemClock();
-    ASSERT_TRUE(eventually([&] { return grab(0, 0, 30, kWindowHeight).count(0) < 30 * kWindowHeight; }));
 
-    input("mousemove 400 193 click 3");
+    // A click means the cell under the pointer in the grid that the window shows, and until the window has drawn
+    // the grid once, it still shows the last view. The popup that names the cell tells that the grid is there.
+    input("mousemove 400 193");
+    ASSERT_TRUE(eventually([&] {
+        const uint32_t popup = shownAt(100, 79);
+        return (popup & 0xFF) >= 0x60 && (popup >> 8 & 0xFF) < 0x30 && (popup >> 16) < 0x30;
+    }));
+    input("click 3");
     ASSERT_TRUE(eventually([&] { return stoppedAt >= 0; }));
     EXPECT_EQ(stoppedAt, 100);
     EXPECT_TRUE(eventually([&] { return shownAt(kEmptyColumn, 193) == 0x591B1B; }));
