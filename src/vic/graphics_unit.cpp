@@ -76,9 +76,11 @@ void GraphicsUnit::findFixedCharacters() {
 
 /// Only the text modes read through the character base alone, and only a display line without the bad line
 /// condition keeps its matrix line; plain accesses are chosen only while nothing records them.
-void GraphicsUnit::deferFetches(bool badLine) {
+bool GraphicsUnit::deferFetches(bool badLine) {
     if (!fixedCharactersKnown_) findFixedCharacters();
-    defers_ = !badLine && displaying_ && plainChosen_ && !fetches_.bitmap && fixedCharacters_ && !busWatched();
+    const bool defers =
+        !badLine && displaying_ && plainChosen_ && !fetches_.bitmap && fixedCharacters_ && !busWatched();
+    return std::exchange(defers_, defers) != defers;
 }
 
 void GraphicsUnit::settle(int columns) {

@@ -91,8 +91,9 @@ public:
 
     /// The g-accesses of a display line may wait until something could tell: while they read a memory that no
     /// write reaches, from a matrix line that no c-access of this line changes, nothing that they read can change
-    /// but through the chip's owner, which settles them first. Starts that where a row starts, if it can.
-    void deferFetches(bool badLine);
+    /// but through the chip's owner, which settles them first. Starts that where a row starts, if it can, and gives
+    /// whether that changed whether they wait.
+    bool deferFetches(bool badLine);
     bool defers() const { return defers_; }
     /// Makes those of the accesses that wait and come before `halfCycle`, as each would have been made in its own
     /// half-cycle. Whatever draws pixels, reads the counters or saves the state calls it first.

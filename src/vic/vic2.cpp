@@ -129,9 +129,14 @@ void VIC2::finishHalfCycle() {
     drawPassedHalfCycle();
     if (badLine_) graphics_.enterDisplayState();
 
-    // Set before the render screen is called, which may ask for attention again.
-    attendAt(needsEveryPixel() ? 0 : raster_.geometry.halfCycles);
-    if (raster_.halfCycle >= raster_.geometry.halfCycles) endLine();
+    // Set before the render screen is called, which may ask for attention again. The end of a line chooses the
+    // handlers itself, after all else it changes, and until then none runs.
+    nextAttention_ = needsEveryPixel() ? 0 : raster_.geometry.halfCycles;
+    if (raster_.halfCycle >= raster_.geometry.halfCycles) {
+        endLine();
+    } else {
+        chooseHandlers();
+    }
     latchCollisions();
 }
 

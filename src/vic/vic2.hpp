@@ -122,12 +122,12 @@ private:
     /// Follows the attention asked for, the bad line condition and the sprites, and so is called wherever one of them
     /// changes.
     void chooseHandlers() {
-        const bool spritesIdle = !sprites_.withDma() && !sprites_.visible();
         const int variant = (nextAttention_ < raster_.geometry.halfCycles ? kAttentive : 0) |
-                            (badLine_ ? kBadLine : 0) | (spritesIdle ? kSpritesIdle : 0) |
+                            (badLine_ ? kBadLine : 0) | (spritesIdle() ? kSpritesIdle : 0) |
                             (graphics_.defers() ? kDeferred : 0) | (graphics_.fetchesIdly() ? kIdleFetches : 0);
         handlers_ = (*handlerTables_)[variant].data();
     }
+    bool spritesIdle() const { return !sprites_.withDma() && !sprites_.visible(); }
     /// The end of every half-cycle whose work could have asked for attention.
     void endHalfCycle() override {
         if (++raster_.halfCycle >= nextAttention_) [[unlikely]]

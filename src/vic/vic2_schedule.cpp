@@ -38,14 +38,21 @@ constexpr bool movesSprites(Duty duty) {
 /// been asked, so it only moves the raster on; the attentive handlers, and the last of a line, always look.
 ///
 /// The handlers are chosen for the bad line condition and for the sprites, which change only where they are chosen
-/// again; only the duties that change them look for themselves, and choose again.
+/// again; only the duties that change them look for themselves, and choose again. The bad line condition chooses for
+/// itself where it changes. Of the sprites' duties all but the row's end change no more than the sprites' sets, and
+/// the handler that runs was chosen for those sets as they were before, so they choose again only where the sprites
+/// have stopped or started being idle.
 template <Slot slot, int variant>
 void VIC2::run(VIC2& chip) {
     constexpr bool kAttentiveOnly = variant & kAttentive;
     constexpr bool kEvaluates = evaluatesBadLine(slot.duty);
     constexpr bool kIdleSprites = (variant & kSpritesIdle) && !movesSprites(slot.duty);
     chip.perform<slot.duty>();
-    if constexpr (kEvaluates || movesSprites(slot.duty)) chip.chooseHandlers();
+    if constexpr (slot.duty == Duty::EndRow) {
+        chip.chooseHandlers();
+    } else if constexpr (movesSprites(slot.duty)) {
+        if (chip.spritesIdle() != ((variant & kSpritesIdle) != 0)) chip.chooseHandlers();
+    }
     const bool badLine = kEvaluates ? chip.badLine_ : (variant & kBadLine) != 0;
     if constexpr (slot.claim != Claim::Unchanged) {
         // A change of BA calls out, and takes the rest of the slot with it, which keeps the usual way free of calls.
@@ -143,8 +150,8 @@ void VIC2::perform() {
         case Duty::StartRow:
             graphics_.delayLine().restart(registers_.xScroll);
             graphics_.startRow(raster_.line, badLine_);
-            graphics_.deferFetches(badLine_);
-            chooseHandlers();
+            // Only whether the accesses wait can have changed here.
+            if (graphics_.deferFetches(badLine_)) chooseHandlers();
             break;
         case Duty::ForgetYExpandCleared: sprites_.forgetYExpandCleared(); break;
         case Duty::AdvanceSprites: sprites_.advanceBases(raster_.line); break;
