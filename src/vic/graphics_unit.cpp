@@ -9,7 +9,8 @@ namespace zelk::vic {
 namespace {
 
 constexpr int kCellBytes = 8;
-constexpr int kCharacterBytes = 256 * kCellBytes;
+constexpr int kCodes = 256;
+constexpr int kCharacterBytes = kCodes * kCellBytes;
 constexpr uint16_t kIdleOffset = kBankSize - 1;
 
 // The fields of the memory pointers register, and what a step of each is worth.
@@ -103,7 +104,9 @@ void GraphicsUnit::settleIn(int columns) {
     const int row = bases_.characters + rc_;
     const uintptr_t characters = fixedCharacters_;
     uint8_t* pixels = delayLine_.pushRoom(columns - first);
-    if constexpr (mode == GraphicsMode::Text) {
+    // A base on its usual boundary keeps every cell of the row below the end of the bus, so that no address wraps and
+    // the row's bytes lie at one place; any other base goes the general way, which wraps.
+    if (mode == GraphicsMode::Text && row + (kCodes - 1) * kCellBytes < Databus::kSize) {
         // Every line of a row paints its cells in the same colours, which the matrix line keeps.
         if (!textColoursKnown_) {
             for (int column = 0; column < kColumns; ++column) {
@@ -111,11 +114,12 @@ void GraphicsUnit::settleIn(int columns) {
             }
             textColoursKnown_ = true;
         }
-        for (int column = first; column < columns; ++column, pixels += sizeof(EightPixels)) {
-            const auto address = static_cast<uint16_t>(row + matrixLine_[column].video * kCellBytes);
-            const EightPixels painted =
-                painting::text(*reinterpret_cast<const uint8_t*>(characters + address), textColours_[column]);
-            std::memcpy(pixels, &painted, sizeof painted);
+        const auto* glyphs = reinterpret_cast<const uint8_t*>(characters + row);
+        const MatrixCell* cells = &matrixLine_[first];
+        const EightPixels* colours = &textColours_[first];
+        for (size_t index = 0, count = columns - first; index < count; ++index) {
+            const EightPixels painted = painting::text(glyphs[size_t{cells[index].video} * kCellBytes], colours[index]);
+            std::memcpy(pixels + index * sizeof painted, &painted, sizeof painted);
         }
         counters_ = (counters_ + static_cast<uint32_t>(columns - first) * kCounterStep) & kCounterMask;
         return;

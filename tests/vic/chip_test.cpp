@@ -2,10 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "vic/chip_rig.hpp"
 #include "vic/pixels.hpp"
@@ -297,6 +300,36 @@ TEST_F(Vic, TheQuickFetchesTripABreakpointSetJustBeforeThem) {
     rig.ram.cell(0x040A) = 2;
     EXPECT_TRUE(pausesInTheFetchOf(20, 26, 0x3FFF));
     EXPECT_TRUE(pausesInTheFetchOf(0x34, 26, 0x1011));
+}
+
+TEST_F(Vic, WaitingFetchesFromACharacterBaseNearTheEndOfTheBusWrapToItsStart) {
+    // A ROM under the whole bus, so that the text lines wait to fetch, and a character base at $FC00, which only a
+    // state can give: codes from $80 on take their bytes from $0000 on. A breakpoint that nothing trips has the
+    // other chip make every fetch in its own half-cycle.
+    ChipRig watched;
+    std::mt19937 random(7);
+    std::vector<uint8_t> bytes(0x10000);
+    for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+    std::vector<std::unique_ptr<PlainMemory>> roms;
+    std::vector<std::unique_ptr<MemorySlot>> slots;
+    for (ChipRig* chip : {&rig, &watched}) {
+        roms.push_back(std::make_unique<PlainMemory>(false, "ROM", 0x0000, 0xFFFF, std::span(bytes), &chip->trace));
+        slots.push_back(std::make_unique<MemorySlot>(roms.back().get(), &chip->ram));
+        chip->bus.map(0x0000, 0xFFFF, slots.back().get());
+        std::copy(bytes.begin(), bytes.begin() + 0x400, chip->colourRam.cells().begin());
+        chip->write(0x11, 0x1B);
+        ConfigurationMap state;
+        chip->chip.saveState(&state);
+        state.setInt("BaseAddressCharMemory", 0xFC00);
+        chip->chip.loadState(&state);
+    }
+    watched.trace.setBreakpoint(Breakpoint::Read, 0x8000, true);
+    for (ChipRig* chip : {&rig, &watched}) chip->runToFrameEnd();
+
+    const auto plane = rig.chip.getPlane(vic::Plane::Composite);
+    const auto expected = watched.chip.getPlane(vic::Plane::Composite);
+    EXPECT_TRUE(std::equal(plane.begin(), plane.end(), expected.begin()));
+    EXPECT_FALSE(watched.trace.isPaused());
 }
 
 TEST_F(Vic, TheLogFollowsASpriteAndABadLine) {
