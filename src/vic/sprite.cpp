@@ -7,7 +7,6 @@ namespace zelk::vic {
 
 namespace {
 
-constexpr int kBlockSize = 64;
 constexpr int kPointersOffset = 0x3F8;  // from the start of the screen
 constexpr int kResetScreen = 0x0400;
 
@@ -89,26 +88,8 @@ void Sprite::moveBase(int line) {
     }
 }
 
-/// The read through the memory leaves in a call of its own, so that the plain way keeps nothing for after it.
-bool Sprite::fetchPointer() {
-    const auto address = static_cast<uint32_t>(pointerAddress_);
-    if (address >= plainCells_.size()) [[unlikely]] {
-        return fetchPointerThrough();
-    }
-    return takePointer(plainCells_[address]);
-}
-
 [[gnu::noinline]] bool Sprite::fetchPointerThrough() {
     return takePointer(read(pointerAddress_));
-}
-
-inline bool Sprite::takePointer(uint8_t pointer) {
-    dataBase_ = bank_ + pointer * kBlockSize;
-    if (dataBase_ != lastDataBase_) [[unlikely]] {
-        return logNewDataBase();
-    }
-    record(trace_, Event::SpritePointerAccess, dataBase_);
-    return true;
 }
 
 /// The rest of fetchPointer where the data has moved.

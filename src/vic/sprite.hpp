@@ -5,6 +5,7 @@
 #include <span>
 
 #include "framework/memory.hpp"
+#include "vic/events.hpp"
 #include "vic/registers.hpp"
 
 namespace zelk::vic {
@@ -61,7 +62,14 @@ public:
     }
 
     /// Gives whether that stayed inside the chip, which it does unless the data moves and the log may hear of it.
-    bool fetchPointer();
+    /// The read through the memory leaves in a call of its own, so that the plain way keeps nothing for after it.
+    bool fetchPointer() {
+        const auto address = static_cast<uint32_t>(pointerAddress_);
+        if (address >= plainCells_.size()) [[unlikely]] {
+            return fetchPointerThrough();
+        }
+        return takePointer(plainCells_[address]);
+    }
     /// `hidden` where it is known not to show.
     void fetchData(int byte, bool hidden = false) {
         if (!hidden && visible_) readData(byte);
@@ -85,6 +93,7 @@ public:
 
 private:
     static constexpr int kOwnColorPair = 2;
+    static constexpr int kBlockSize = 64;
     static constexpr int kLastByte = 63;
     static constexpr int kNoDataBase = 0x10000;
 
@@ -95,7 +104,14 @@ private:
         return ram_ ? ram_->read(address) : kUnmappedByte;
     }
     bool fetchPointerThrough();
-    bool takePointer(uint8_t pointer);
+    bool takePointer(uint8_t pointer) {
+        dataBase_ = bank_ + pointer * kBlockSize;
+        if (dataBase_ != lastDataBase_) [[unlikely]] {
+            return logNewDataBase();
+        }
+        record(trace_, Event::SpritePointerAccess, dataBase_);
+        return true;
+    }
     bool logNewDataBase();
     void moveBase(int line);
     void readData(int byte);
