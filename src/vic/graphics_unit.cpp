@@ -213,7 +213,7 @@ inline uint8_t GraphicsUnit::readColourRam() {
 
 /// While the accesses are chosen plain, nothing records them, and a colour RAM whose cells are all it reads is read
 /// straight from them.
-void GraphicsUnit::cAccess() {
+void GraphicsUnit::cAccessChosen() {
     if (plainChosen_ && colourBase_) return cAccessIn<true>();
     cAccessIn<false>();
 }
@@ -329,6 +329,7 @@ void GraphicsUnit::chooseFetch() {
     }
     (std::make_index_sequence<kModeFetches.size()>());
     plainChosen_ = video_ && !trace_.isScreenTraceOn();
+    quickCAccess_ = plainChosen_ && colourBase_ && fetches_.readsColourRam && mode_ != GraphicsMode::ExtendedText;
     std::tie(fetch_, fetchEnding_) = kFetchTables[plainChosen_][displaying_][static_cast<size_t>(mode_)];
 }
 

@@ -71,8 +71,18 @@ public:
     bool isDisplaying() const { return displaying_; }
     void enterDisplayState();
 
-    /// Reads the video matrix and the colour RAM for the next column.
-    void cAccess();
+    /// Reads the video matrix and the colour RAM for the next column. Plain accesses of a mode that reads both as
+    /// they are, from a colour RAM of plain cells, read it straight, and the matrix through the bus's plain way.
+    void cAccess() {
+        if (!quickCAccess_) [[unlikely]] {
+            return cAccessChosen();
+        }
+        const int vc = this->vc();
+        MatrixCell& cell = matrixLine_[vmli()];
+        cell.colour = *reinterpret_cast<const uint8_t*>(colourBase_ + kColourRamBase + vc);
+        cell.video = video_->read(bases_.screen + vc);
+        textColoursKnown_ = false;
+    }
     /// The same while the processor still drives the bus, with `data` at `address`.
     void earlyCAccess(uint16_t address, uint8_t data);
     /// Reads a byte of graphics, or the idle byte, and pushes its pixels. Gives whether it read a plain memory
@@ -183,6 +193,7 @@ private:
     void setCounters(int vc, int vmli) { counters_ = static_cast<uint32_t>(vc << kVcShift | vmli); }
 
     uint8_t read(uint16_t address, Event access);
+    void cAccessChosen();
     template <bool plain>
     void cAccessIn();
     template <bool plain>
@@ -206,6 +217,7 @@ private:
     Fetch fetch_ = nullptr;
     FetchEnding fetchEnding_ = nullptr;
     bool plainChosen_ = false;
+    bool quickCAccess_ = false;  // chosen with the accesses
     int* halfCycle_ = nullptr;
     IHalfCycles* owner_ = nullptr;
     uint16_t idleAddress_ = 0;

@@ -186,6 +186,7 @@ private:
     }
     void readMatrix();
     void cAccess();
+    void earlyCAccess();
     template <bool idle>
     bool fetchSpriteData(int index, int byte);
 

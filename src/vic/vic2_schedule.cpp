@@ -282,8 +282,15 @@ void VIC2::changeBA(bool claimed) {
     record(trace(), claimed ? Event::BusClaimed : Event::BusReleased);
 }
 
-void VIC2::cAccess() {
-    if (claimedCycles_ >= kBusHandoverCycles) return graphics_.cAccess();
+/// The early access leaves in a call of its own, so that the usual way keeps nothing for after it.
+inline void VIC2::cAccess() {
+    if (claimedCycles_ < kBusHandoverCycles) [[unlikely]] {
+        return earlyCAccess();
+    }
+    graphics_.cAccess();
+}
+
+[[gnu::noinline]] void VIC2::earlyCAccess() {
     const uint16_t address = processor_ ? processor_->core().pc : 0;
     graphics_.earlyCAccess(address, processor_ && ram_ ? ram_->read(address) : 0);
 }
