@@ -38,14 +38,11 @@ void SpriteUnit::describeState(StateArchive& state) {
     mayCrunch_ = true;
 }
 
-void SpriteUnit::forgetYExpandCleared() {
-    if (!std::exchange(mayCrunch_, false)) return;
+void SpriteUnit::forgetYExpandClearedOfAll() {
     for (Sprite& sprite : sprites_) sprite.forgetYExpandCleared();
 }
 
-/// While idle, with no crunch to log, no base moves.
-void SpriteUnit::advanceBases(int line) {
-    if (idle() && !mayCrunch_) return;
+void SpriteUnit::advanceBasesOfAll(int line) {
     for (Sprite& sprite : sprites_) sprite.advanceBase(line);
     countersMatch_ = false;
     if (withDma_) withDma_ = those(&Sprite::hasDma);
@@ -56,29 +53,24 @@ void SpriteUnit::latchMultiColor() {
     for (Sprite& sprite : sprites_) sprite.setMultiColor(multiColor_ & sprite.bit());
 }
 
-void SpriteUnit::checkDmaStarts(int line) {
-    if (!(registers_.spriteEnable & ~withDma_)) return;
+void SpriteUnit::checkDmaStartsOfEnabled(int line) {
     for (Sprite& sprite : sprites_) {
         if (registers_.spriteEnable & sprite.bit()) sprite.checkDmaStart(line);
     }
     withDma_ = those(&Sprite::hasDma);
 }
 
-void SpriteUnit::toggleYExpansion() {
-    if (!registers_.spriteExpandY) return;
+void SpriteUnit::toggleYExpansionOfExpanded() {
     for (Sprite& sprite : sprites_) {
         if (registers_.spriteExpandY & sprite.bit()) sprite.toggleYExpand();
     }
 }
 
-bool SpriteUnit::visibilityChanges(int line) const {
-    return withDma_ != visible_ &&
-           those([line](const Sprite& sprite) { return sprite.willBeVisible(line); }) != visible_;
+uint8_t SpriteUnit::visibleFrom(int line) const {
+    return those([line](const Sprite& sprite) { return sprite.willBeVisible(line); });
 }
 
-/// While idle, MC is at MCBASE already and no sprite can become visible.
-void SpriteUnit::startLine(int line) {
-    if (idle()) return;
+void SpriteUnit::startLineOfAll(int line) {
     for (Sprite& sprite : sprites_) sprite.startLine(line);
     countersMatch_ = true;
     if (withDma_ != visible_) visible_ = those(&Sprite::isVisible);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "vic/sprite.hpp"
 
@@ -25,17 +26,38 @@ public:
     /// Bits of the Y expansion register are being cleared, which the sprites hear of one by one.
     void clearingYExpand() { mayCrunch_ = true; }
 
-    // In the order of their cycles.
-    void forgetYExpandCleared();
-    void advanceBases(int line);
+    // In the order of their cycles. Each looks here whether it has anything to do, so that a line of idle sprites
+    // calls none of them.
+    void forgetYExpandCleared() {
+        if (std::exchange(mayCrunch_, false)) forgetYExpandClearedOfAll();
+    }
+    /// While idle, with no crunch to log, no base moves.
+    void advanceBases(int line) {
+        if (!idle() || mayCrunch_) advanceBasesOfAll(line);
+    }
     bool multiColorChanges() const { return multiColor_ != registers_.spriteMultiColor; }
     void latchMultiColor();
-    void checkDmaStarts(int line);
-    void toggleYExpansion();
-    bool visibilityChanges(int line) const;
-    void startLine(int line);
+    /// Only an enabled sprite without DMA can start it.
+    void checkDmaStarts(int line) {
+        if (registers_.spriteEnable & ~withDma_) checkDmaStartsOfEnabled(line);
+    }
+    void toggleYExpansion() {
+        if (registers_.spriteExpandY) toggleYExpansionOfExpanded();
+    }
+    bool visibilityChanges(int line) const { return withDma_ != visible_ && visibleFrom(line) != visible_; }
+    /// While idle, MC is at MCBASE already and no sprite can become visible.
+    void startLine(int line) {
+        if (!idle()) startLineOfAll(line);
+    }
 
 private:
+    void forgetYExpandClearedOfAll();
+    void advanceBasesOfAll(int line);
+    void checkDmaStartsOfEnabled(int line);
+    void toggleYExpansionOfExpanded();
+    void startLineOfAll(int line);
+    /// The sprites that startLine leaves visible.
+    uint8_t visibleFrom(int line) const;
     template <class Predicate>
     uint8_t those(Predicate predicate) const;
     void updateSets();
