@@ -74,14 +74,24 @@ public:
     /// Reads the video matrix and the colour RAM for the next column. Plain accesses of a mode that reads both as
     /// they are, from a colour RAM of plain cells, read it straight, and the matrix through the bus's plain way.
     void cAccess() {
-        if (!quickCAccess_) [[unlikely]] {
-            return cAccessChosen();
+        if (!quickCAccess()) [[unlikely]] {
+            cAccessChosen();
         }
+    }
+    /// The same where it is quick, that is where the matrix's cell is plain too; gives whether it was, and else
+    /// leaves everything as it was.
+    bool quickCAccess() {
         const int vc = this->vc();
+        const auto address = static_cast<uint16_t>(bases_.screen + vc);
+        const uintptr_t matrix = quickCAccess_ ? video_->plainReadBase(address) : 0;
+        if (!matrix) [[unlikely]] {
+            return false;
+        }
         MatrixCell& cell = matrixLine_[vmli()];
         cell.colour = *reinterpret_cast<const uint8_t*>(colourBase_ + kColourRamBase + vc);
-        cell.video = video_->read(bases_.screen + vc);
+        cell.video = *reinterpret_cast<const uint8_t*>(matrix + address);
         textColoursKnown_ = false;
+        return true;
     }
     /// The same while the processor still drives the bus, with `data` at `address`.
     void earlyCAccess(uint16_t address, uint8_t data);

@@ -185,6 +185,7 @@ private:
         if (claimed) ++claimedCycles_;
     }
     void readMatrix();
+    void readMatrixSlowly();
     void cAccess();
     void earlyCAccess();
     template <bool idle>

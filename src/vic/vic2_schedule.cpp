@@ -95,7 +95,15 @@ void VIC2::run(VIC2& chip) {
     graphics_.gAccessEndingHalfCycle();
 }
 
+/// Every other way leaves in a call of its own, so that the quick one keeps nothing for after it.
 [[gnu::noinline]] void VIC2::readMatrix() {
+    if (claimedCycles_ >= kBusHandoverCycles && graphics_.quickCAccess()) [[likely]] {
+        return endHalfCycle();
+    }
+    readMatrixSlowly();
+}
+
+[[gnu::noinline]] void VIC2::readMatrixSlowly() {
     cAccess();
     endHalfCycle();
 }

@@ -290,6 +290,17 @@ TEST_F(Vic, ItsOwnFetchesTripReadBreakpointsAndShowInTheMemoryLog) {
     EXPECT_THAT(log.take(), Contains("D Read $3FFF=$5A"));
 }
 
+TEST_F(Vic, AMatrixAccessTripsABreakpointSetJustBeforeIt) {
+    // Text from line $33, which has the bad line condition: the second half of cycle 15 reads column 0's code.
+    rig.write(0x11, 0x1B);
+    rig.runTo(0x33, 15);
+    rig.trace.setBreakpoint(Breakpoint::Read, 0x0400, true);
+    ASSERT_FALSE(rig.trace.isPaused());
+    rig.run(1);
+    EXPECT_TRUE(rig.trace.isPaused());
+    EXPECT_EQ(std::string_view(rig.trace.getPauseReason()), "MemoryRead");
+}
+
 TEST_F(Vic, TheQuickFetchesTripABreakpointSetJustBeforeThem) {
     // Text from a ROM, from which a line without the bad line condition may wait to fetch. Line $34 shows code 2
     // in column 10, which cycle 26 fetches from $1011; an idle line reads the idle cell in each.
