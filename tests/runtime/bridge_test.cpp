@@ -147,6 +147,24 @@ TEST_F(Bridge, ALineThatComesAgainShowsWhatItHoldsNowWhereverItLands) {
     EXPECT_EQ(std::tuple(whole.at(kMarkX - 24, kMarkLine - 16), whole.at(kMarkX, kMarkLine)), std::tuple(kRed, kWhite));
 }
 
+TEST_F(Bridge, ARowOutlastsTheFramesThatItsReceiverDrops) {
+    struct Dropper : Camera {
+        void frameLine(uint64_t, uint64_t, int line, int width, const uint32_t* pixels) override {
+            if (line != kMarkLine) return;
+            Zelk::shutdown();
+            row.assign(pixels, pixels + width);
+        }
+        std::vector<uint32_t> row;
+    } dropper;
+    computer.setRenderer(nullptr);
+    computer.setRenderer(&dropper);
+    clock.startSystemClock();
+    EXPECT_TRUE(eventuallyLocked([&] { return dropper.frames.size() >= 3; }));
+    clock.stopSystemClock();
+    ASSERT_EQ(dropper.row.size(), 504U);
+    EXPECT_EQ(dropper.row[kMarkX], kWhite);
+}
+
 TEST(FadeLine, BlendsWholeGroupsOfFourAndRoundsUp) {
     std::array<uint32_t, 7> destination{};
     std::array<uint32_t, 7> source;
