@@ -70,7 +70,9 @@ void resolveColours(const uint8_t* pixels, int count, const BackgroundColors& re
     int done = 0;
 #ifdef ZELK_SHUFFLES
     if (hasWideShuffles()) done = resolveThirtyTwos(pixels, count, backgrounds, colours);
-    if (hasShuffles()) done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
+    if (count - done >= 16 && hasShuffles())
+        done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
+    if (done == count) return;  // as the forty fetches of a line mostly leave it
 #endif
     std::transform(pixels + done, pixels + count, colours + done,
                    [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
