@@ -82,25 +82,26 @@ void convertColours(std::span<const uint8_t> colours, uint32_t* row) {
 FrameBuffer::Row FrameBuffer::addLine(int line, std::span<const uint8_t> colours) {
     if (line < crop_.firstLine || line >= crop_.lastLine) return {};
     const int shownLine = line - crop_.firstLine;
-    uint32_t* row = rowAt(shownLine * rowsPerLine() + lineOffset_);
-
     colours = colours.subspan(std::min<size_t>(crop_.firstX, colours.size()));
     colours = colours.first(std::min<size_t>(destWidth_, colours.size()));
-    const Row shown = {shownLine, {row, static_cast<size_t>(destWidth_)}};
-    if (crop_.scanLineEffect) {
-        convertColours(colours, row);
-        fadeLine(destWidth_, rowAt(shownLine * 2 + (lineOffset_ ^ 1)), row);
-        return shown;
-    }
-
+    const Row shown = {shownLine, {rowAt(shownLine * rowsPerLine() + lineOffset_), static_cast<size_t>(destWidth_)}};
     // Without the effect a row is written by its line alone, so one that holds these colours already is right.
-    const std::span known(&shownColours_[static_cast<size_t>(shownLine) * allocWidth_], colours.size());
-    uint16_t& count = shownCounts_[shownLine];
-    if (count == colours.size() + 1 && std::ranges::equal(colours, known)) return shown;
-    convertColours(colours, row);
-    std::ranges::copy(colours, known.begin());
-    count = static_cast<uint16_t>(colours.size() + 1);
+    if (crop_.scanLineEffect || shownCounts_[shownLine] != colours.size() + 1 ||
+        !std::ranges::equal(colours, shownColours(shownLine, colours.size()))) {
+        writeRow(shownLine, colours);
+    }
     return shown;
+}
+
+void FrameBuffer::writeRow(int shownLine, std::span<const uint8_t> colours) {
+    uint32_t* row = rowAt(shownLine * rowsPerLine() + lineOffset_);
+    convertColours(colours, row);
+    if (crop_.scanLineEffect) {
+        fadeLine(destWidth_, rowAt(shownLine * 2 + (lineOffset_ ^ 1)), row);
+        return;
+    }
+    std::ranges::copy(colours, shownColours(shownLine, colours.size()).begin());
+    shownCounts_[shownLine] = static_cast<uint16_t>(colours.size() + 1);
 }
 
 Crop FrameBuffer::wholeFrame(int frameWidth, int frameHeight) const {

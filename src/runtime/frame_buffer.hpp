@@ -44,6 +44,11 @@ public:
 private:
     int rowsPerLine() const { return crop_.scanLineEffect ? 2 : 1; }
     uint32_t* rowAt(int row) { return pixels_.data() + row * destWidth_; }
+    std::span<uint8_t> shownColours(int shownLine, size_t count) {
+        return {&shownColours_[static_cast<size_t>(shownLine) * allocWidth_], count};
+    }
+    /// Converts a shown line that has changed, or that has the scan line effect.
+    [[gnu::noinline]] void writeRow(int shownLine, std::span<const uint8_t> colours);
 
     Crop crop_;
     int lineOffset_ = 0;  ///< the row of each pair that takes the fresh line

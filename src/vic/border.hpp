@@ -33,10 +33,10 @@ struct Border {
     /// Whether checkBorderX keeps the border shut at every column of the line: the vertical flip-flop is set, and
     /// only the line that opens it could clear it.
     bool staysShut(int line, bool displayEnabled) const { return vertical && !(line == lines.open && displayEnabled); }
-    /// What checkBorderX does, while the border stays shut, at the columns after `x` up to `x + count`: only the
-    /// close column does anything.
-    void passShut(int x, int count) {
-        if (columns.close > x && columns.close < x + count) main = true;
+    /// What checkBorderX does, while the border stays shut, at the pixels of a span of `count` after its first,
+    /// where the close column is `toClose` pixels on: only the close column does anything.
+    void passShut(int toClose, int count) {
+        if (toClose < count) main = true;
     }
 
     void checkBorderLine(int line, bool displayEnabled, TraceContext* trace) {

@@ -70,7 +70,9 @@ void resolveColours(const uint8_t* pixels, int count, const BackgroundColors& re
     int done = 0;
 #ifdef ZELK_SHUFFLES
     if (hasWideShuffles()) done = resolveThirtyTwos(pixels, count, backgrounds, colours);
-    if (hasShuffles()) done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
+    if (count - done >= 16 && hasShuffles())
+        done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
+    if (done == count) return;  // as the forty fetches of a line mostly leave it
 #endif
     std::transform(pixels + done, pixels + count, colours + done,
                    [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
@@ -110,22 +112,51 @@ void PixelOutput::outputPixels(int halfCycle) {
     if (!sprites_.visible() && !layered_) return outputPlainPixels(halfCycle);
     while (isBehind(halfCycle)) {
         border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
-        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle, true, true)), false);
+        draw(takeSpan(spanLength(halfCycle * kPixelsPerHalfCycle)), false);
     }
 }
 
 /// The border switches only where a span starts, at one of its two columns, so a span that the border covers
-/// passes the window's edges unbroken and only moves the delay line on by the part inside. Where the border stays
-/// shut all line, a span passes its columns too, and the main flip-flop is then set as the close column would.
+/// passes the window's edges unbroken and only moves the delay line on by the part inside.
 void PixelOutput::outputPlainPixels(int halfCycle) {
     const int end = halfCycle * kPixelsPerHalfCycle;
     while (drawn_ < end) {
         border_.checkBorderX(x_, raster_.line, registers_.displayEnabled, nullptr);
-        const bool shut = border_.staysShut(raster_.line, registers_.displayEnabled);
-        const Span span = takePlainSpan(spanLength(end, !border_.covers(), !shut));
-        if (shut) border_.passShut(span.x, span.count);
-        drawGraphics(span);
+        if (border_.covers()) {
+            fillBorderSpan(end);
+        } else {
+            drawGraphics(takePlainSpan(spanLength(end)));
+        }
     }
+}
+
+/// A span that the border covers is all one colour, so it also passes the column jump where X wraps to 0 and is
+/// filled in two parts, the one after the jump from the column of X 0. Where the border stays shut all line, it
+/// passes the border's columns too, and the main flip-flop is then set as the close column would.
+void PixelOutput::fillBorderSpan(int end) {
+    const Geometry& geometry = raster_.geometry;
+    const int x = x_;
+    // X wraps after the pixel at maxX, or at once when the standard has just changed and X is past it.
+    const int toWrap = std::max(geometry.maxX + 1 - x, 1);
+    // From here to the first pixel at X `to`: ahead of the wrap, or else after it. The stop at the first X keeps
+    // the span from coming round to its own X again.
+    const auto distance = [x, toWrap](int to) { return to > x && to < x + toWrap ? to - x : to + toWrap; };
+    int count = std::min(end - drawn_, distance(geometry.firstX));
+    if (border_.staysShut(raster_.line, registers_.displayEnabled)) {
+        border_.passShut(distance(border_.columns.close), count);
+    } else {
+        count = std::min({count, distance(border_.columns.open), distance(border_.columns.close)});
+    }
+
+    const int inWindow = std::min(drawn_ + count, kWindowEnd) - std::max(drawn_, kWindowStart);
+    if (inWindow > 0) delayLine_.take(inWindow);
+    uint8_t* const picture = row().data();
+    const int beforeWrap = std::min(count, toWrap);
+    const int column = x >= geometry.firstX ? x - geometry.firstX : x + kColumnOfX0;
+    std::fill_n(picture + column, beforeWrap, registers_.borderColor);
+    std::fill_n(picture + kColumnOfX0, count - beforeWrap, registers_.borderColor);
+    drawn_ += count;
+    x_ = count < toWrap ? x + count : count - toWrap;
 }
 
 void PixelOutput::outputWatchedPixels(int halfCycle) {
@@ -137,19 +168,15 @@ void PixelOutput::outputWatchedPixels(int halfCycle) {
     }
 }
 
-int PixelOutput::spanLength(int end, bool windowStops, bool borderStops) const {
+int PixelOutput::spanLength(int end) const {
     const Geometry& geometry = raster_.geometry;
     // One less than the length, unsigned: a stop that is not ahead then lies beyond every length, and is passed over.
     auto last = static_cast<unsigned>(end - drawn_ - 1);
     const auto stopAfter = [&last](int pixels) { last = std::min(last, static_cast<unsigned>(pixels - 1)); };
-    if (windowStops) {
-        stopAfter(kWindowStart - drawn_);
-        stopAfter(kWindowEnd - drawn_);
-    }
-    if (borderStops) {
-        stopAfter(border_.columns.open - x_);
-        stopAfter(border_.columns.close - x_);
-    }
+    stopAfter(kWindowStart - drawn_);
+    stopAfter(kWindowEnd - drawn_);
+    stopAfter(border_.columns.open - x_);
+    stopAfter(border_.columns.close - x_);
     // The column jumps at these two. X can be past the last one when the standard has just changed.
     stopAfter(geometry.firstX - x_);
     stopAfter(std::max(geometry.maxX + 1 - x_, 1));

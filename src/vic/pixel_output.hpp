@@ -69,11 +69,12 @@ private:
     };
 
     void outputPlainPixels(int halfCycle);
-    /// Without window stops a span can run past the window's edges, without border stops past the border's columns.
-    int spanLength(int end, bool windowStops, bool borderStops) const;
+    void fillBorderSpan(int end);
+    // These two are inlined in the loops that draw the spans: as calls they made the host slower.
+    [[gnu::always_inline]] inline int spanLength(int end) const;
     Span takeSpan(int count);
     /// The same without the held pixel, which only sprites and layers look at.
-    Span takePlainSpan(int count);
+    [[gnu::always_inline]] inline Span takePlainSpan(int count);
     void draw(const Span& span, bool recorded);
     void drawGraphics(const Span& span) const;
     bool drawSprites(const Span& span, bool recorded);

@@ -147,6 +147,44 @@ TEST_F(Bridge, ALineThatComesAgainShowsWhatItHoldsNowWhereverItLands) {
     EXPECT_EQ(std::tuple(whole.at(kMarkX - 24, kMarkLine - 16), whole.at(kMarkX, kMarkLine)), std::tuple(kRed, kWhite));
 }
 
+TEST_F(Bridge, ARowOutlastsTheFramesThatItsReceiverDrops) {
+    struct Dropper : Camera {
+        void frameLine(uint64_t, uint64_t, int line, int width, const uint32_t* pixels) override {
+            if (line != kMarkLine) return;
+            Zelk::shutdown();
+            row.assign(pixels, pixels + width);
+        }
+        std::vector<uint32_t> row;
+    } dropper;
+    computer.setRenderer(nullptr);
+    computer.setRenderer(&dropper);
+    clock.startSystemClock();
+    EXPECT_TRUE(eventuallyLocked([&] { return dropper.frames.size() >= 3; }));
+    clock.stopSystemClock();
+    ASSERT_EQ(dropper.row.size(), 504U);
+    EXPECT_EQ(dropper.row[kMarkX], kWhite);
+}
+
+TEST_F(Bridge, ALineThatComesAgainChangedOnlyAtAnEdgeShowsTheChange) {
+    // Placed so that one pixel of the top of the glyph lands in the frame: its last at column 0, or its first at
+    // column 503, which the chip itself never paints.
+    const std::vector<uint32_t> text = computer.stringToRomChar("A");
+    const uint32_t* top = computer.getCharBitmap(static_cast<int>(text.at(0)));
+    std::vector<int> lit;
+    for (int pixel = 0; pixel < 8; ++pixel) {
+        if (top[pixel]) lit.push_back(pixel);
+    }
+    ASSERT_FALSE(lit.empty());
+    constexpr int kLine = kMarkLine + 50;
+    for (const auto& [x, changed, before] : {std::tuple{-lit.back(), 0, kRed}, {503 - lit.front(), 503, kBlack}}) {
+        SCOPED_TRACE(changed);
+        EXPECT_EQ(film(2).at(changed, kLine), before);
+        computer.addOverlay(2, x, kLine, 1, text);
+        EXPECT_EQ(film(2).at(changed, kLine), kWhite);
+        computer.remOverlay(2);
+    }
+}
+
 TEST(FadeLine, BlendsWholeGroupsOfFourAndRoundsUp) {
     std::array<uint32_t, 7> destination{};
     std::array<uint32_t, 7> source;

@@ -481,6 +481,37 @@ TEST_F(Vic, AStateHasTheDelayLineAsARing) {
     EXPECT_TRUE(textOf(again) == textOf(state));
 }
 
+TEST_F(Vic, AStateTakenJustAfterTheCloseColumnUnderTheVerticalBorderHasTheMainFlipFlopSet) {
+    const auto mainFlipFlop = [this] {
+        ConfigurationMap state;
+        rig.chip.saveState(&state);
+        int32_t main = -1;
+        EXPECT_TRUE(state.getInt("MainBorderFlipFlop", main));
+        return main;
+    };
+    // With 38 columns from X 336 of line 250, its close column has passed, so line 251 begins with the main
+    // flip-flop clear, and the vertical one closes at the open column, 31. A state then draws up to X 8c - 112.
+    const auto clearTheMainFlipFlop = [this] {
+        rig.runTo(250, 1);
+        rig.write(0x16, 0xC8);
+        rig.runTo(250, 56);
+        rig.write(0x16, 0xC0);
+    };
+    clearTheMainFlipFlop();
+    rig.runTo(251, 55);
+    EXPECT_EQ(mainFlipFlop(), 0);
+    rig.runTo(251, 56);
+    EXPECT_EQ(mainFlipFlop(), 1);  // the last pixel drawn is at the close column
+
+    clearTheMainFlipFlop();
+    rig.runTo(251, 40);
+    rig.write(0x16, 0xC8);  // the close column is 344 again
+    rig.runTo(251, 57);
+    EXPECT_EQ(mainFlipFlop(), 0);  // the close column is the first pixel not drawn
+    rig.runTo(251, 58);
+    EXPECT_EQ(mainFlipFlop(), 1);
+}
+
 TEST_F(Vic, AStateWithBAHighCountsNoCyclesOfTheClaim) {
     rig.runTo(10, 19);
     ConfigurationMap state;
