@@ -135,17 +135,19 @@ const char* SID6581::getAddressDescription(uint32_t address, bool) const {
 void SID6581::finishSpan() {
     // The next span begins first, since the receivers of log lines and samples may call back in.
     const uint32_t missed = voiceLag_ + cyclesLeftForVoices_;
-    const bool sampleDue = startNextSpan();
+    const bool logs = logsEnvelopes();
+    const bool sampleDue = startNextSpan(logs);
     // A sample takes from silent voices what it took before, so they may go on lagging. Whatever else looks at them
     // (a register access, a saved state, a change of rates) catches up first, and a log line could show its cycle, so
     // they never lag while the envelopes log.
-    if (missed < kLongestVoiceLag && voicesSilent_ && !logsEnvelopes()) {
+    if (missed < kLongestVoiceLag && voicesSilent_ && !logs) {
         voiceLag_ = missed;
     } else {
         voiceLag_ = 0;
         clockVoices(missed);
     }
-    if (sampleDue) renderSample();
+    // Without a receiver a sample is only counted.
+    if (sampleDue && receiver()) renderSample();
 }
 
 void SID6581::clockVoices(uint32_t cycles) {
@@ -158,10 +160,10 @@ void SID6581::updateSilence() {
 }
 
 /// Gives whether a sample is due in the last cycle that has passed.
-bool SID6581::startNextSpan() {
+bool SID6581::startNextSpan(bool logs) {
     const bool sampleDue = sampleClock_.count(spanCycles_ - cyclesLeft_);
     // A log line shows its cycle, so while the envelopes log their phases they may not lag.
-    spanCycles_ = logsEnvelopes() ? 1 : sampleClock_.cyclesUntilSample(kLongestSpan);
+    spanCycles_ = logs ? 1 : sampleClock_.cyclesUntilSample(kLongestSpan);
     cyclesLeft_ = cyclesLeftForVoices_ = spanCycles_;
     return sampleDue;
 }
@@ -199,7 +201,7 @@ void SID6581::updateRates() {
     holdsVoices_ = holds;
     updateSilence();
     sampleClock_.setCyclesPerSample((ntsc_ ? kNtscClock : kPalClock) / (sampleRate_ / speed_));
-    startNextSpan();
+    startNextSpan(logsEnvelopes());
 }
 
 // Sound

@@ -80,7 +80,8 @@ private:
     uint8_t modeAndVolume() const;
 
     void finishSpan();
-    bool startNextSpan();
+    /// Takes whether the envelopes log, which the caller has read.
+    bool startNextSpan(bool logs);
     void catchUp();
     void clockVoices(uint32_t cycles);
     /// Whatever changes the voices calls this last.
