@@ -30,6 +30,34 @@ public:
         return due;
     }
 
+    /// Gives the cycles that cyclesUntilSample(limit) would, and counts them if they are no more than `most`, as
+    /// count() would but with a sum less: the count before the last of them is the one that cyclesUntilSample() found,
+    /// or 1 more, rounded as that 1 would be.
+    uint32_t countNextSpan(uint32_t limit, uint32_t most) {
+        const double missing = cyclesPerSample_ - count_;
+        uint32_t cycles = 1;
+        double last = count_;
+        if (!(missing <= 0)) {
+            if (!(missing < limit - 1)) {
+                cycles = limit;
+                if (cycles > most) return cycles;
+                last = countAfter(cycles - 1);
+            } else {
+                const auto whole = static_cast<uint32_t>(missing);
+                last = countAfter(whole);
+                cycles = whole + 1;
+                if (last < cyclesPerSample_) {
+                    ++cycles;
+                    last += 1;
+                }
+            }
+        }
+        if (cycles > most) return cycles;
+        count_ = last + 1;
+        if (last >= cyclesPerSample_) count_ -= cyclesPerSample_;
+        return cycles;
+    }
+
 private:
     double countAfter(uint32_t cycles) const {
         // If the sum is exact then so is every sum on the way. Otherwise, as after a change of speed, each is rounded.

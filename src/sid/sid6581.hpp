@@ -21,14 +21,16 @@ using ZelkRuntime::IAudioSampleCallback;
 ///
 /// A cycle only counts. Nothing can tell where the voices stand but a sample, a register access, a saved state or a
 /// log line, so each of those first has them catch up on the cycles they have missed. A sample needs them only while
-/// one of them could still sound: while none can, they may lag over many samples (see finishSpan).
-class SID6581 final : public NativeDevice {
+/// one of them could still sound: while none can, they may lag over many samples (see finishSpan). While nothing takes
+/// the samples either, the spans come in bundles (see startNextSpan).
+class SID6581 final : public NativeDevice, public ITraceLevelWatcher {
 public:
     static constexpr uint32_t kSourceMask = 16;
     /// However slow the emulation, a cycle steps the voices no more often than this.
     static constexpr uint32_t kMostVoiceClocksPerCycle = 10'000;
 
     SID6581(std::string_view name, TraceContext* trace);
+    ~SID6581() { trace().detachLevelWatcher(this); }
 
     void describeState(StateArchive& state) override;
     uint8_t read(uint32_t address) override;
@@ -82,6 +84,9 @@ private:
     void finishSpan();
     /// Takes whether the envelopes log, which the caller has read.
     bool startNextSpan(bool logs);
+    void finishBundle();
+    void unbundle();
+    void onLevelChanging() override { unbundle(); }
     void catchUp();
     void clockVoices(uint32_t cycles);
     /// Whatever changes the voices calls this last.
@@ -101,6 +106,7 @@ private:
     uint32_t cyclesLeftForVoices_ = 0;  // what cyclesLeft_ was when the voices last caught up
     uint32_t voiceLag_ = 0;             // the cycles of earlier spans that the voices have yet to catch up on
     bool voicesSilent_ = true;          // no voice can change what a sample takes from it before the next write
+    bool bundled_ = false;              // the span is a bundle of the spans that would come one by one
     uint32_t voiceClocksPerCycle_ = 0;
     bool holdsVoices_ = false;                          // above speed 1 the mix takes heldOutputs_
     std::array<uint32_t, sid::kVoices> heldOutputs_{};  // the scaled outputs as the speed rose above 1
