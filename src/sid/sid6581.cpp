@@ -164,7 +164,7 @@ void SID6581::updateSilence() {
 
 /// Gives whether a sample is due in the last cycle that has passed.
 bool SID6581::startNextSpan(bool logs) {
-    const bool sampleDue = sampleClock_.count(spanCycles_ - cyclesLeft_);
+    const bool sampleDue = sampleClock_.count(spanCycles_ - left());
     // While there is no receiver, the voices are silent and their envelopes do not log, the spans that would come one
     // by one do nothing but count and let the voices lag: a bundle of them may pass as one. Whatever could see the
     // difference first has unbundle() turn the cycles that have passed back into those spans: a register access, a
@@ -172,16 +172,16 @@ bool SID6581::startNextSpan(bool logs) {
     bundled_ = !logs && voicesSilent_ && !receiver();
     // A log line shows its cycle, so while the envelopes log their phases they may not lag.
     spanCycles_ = bundled_ ? kLongestBundle : logs ? 1 : sampleClock_.cyclesUntilSample(kLongestSpan);
-    cyclesLeft_ = cyclesLeftForVoices_ = spanCycles_;
+    setLeft(cyclesLeftForVoices_ = spanCycles_);
     return sampleDue;
 }
 
 void SID6581::finishBundle() {
     unbundle();
-    if (cyclesLeft_ != spanCycles_) return;  // the last of its spans goes on as itself
+    if (left() != spanCycles_) return;  // the last of its spans goes on as itself
     // The bundle ended with a span, whose end this is.
     spanCycles_ = 0;
-    cyclesLeft_ = 0;
+    setLeft(0);
     startNextSpan(logsEnvelopes());
 }
 
@@ -190,11 +190,11 @@ void SID6581::finishBundle() {
 void SID6581::unbundle() {
     if (!bundled_) return;
     bundled_ = false;
-    for (uint32_t passed = spanCycles_ - cyclesLeft_;;) {
+    for (uint32_t passed = spanCycles_ - left();;) {
         const uint32_t span = sampleClock_.countNextSpan(kLongestSpan, passed);
         if (span > passed) {
             spanCycles_ = cyclesLeftForVoices_ = span;
-            cyclesLeft_ = span - passed;
+            setLeft(span - passed);
             return;
         }
         passed -= span;
@@ -203,10 +203,28 @@ void SID6581::unbundle() {
     }
 }
 
+bool SID6581::finishCount() {
+    if (turnsGiven_) {
+        cyclesLeft_ = 1;
+        if (--spanLeft_ != 0) return true;
+    }
+    finishSpan();
+    return turnsGiven_;  // which a receiver may have changed
+}
+
+void SID6581::giveTurns(bool given) {
+    if (given == turnsGiven_) return;
+    if (given) {
+        spanLeft_ = std::exchange(cyclesLeft_, 1);
+    } else {
+        cyclesLeft_ = spanLeft_;
+    }
+    turnsGiven_ = given;
+}
+
 void SID6581::catchUp() {
     unbundle();
-    const uint32_t missed =
-        std::exchange(voiceLag_, 0) + std::exchange(cyclesLeftForVoices_, cyclesLeft_) - cyclesLeft_;
+    const uint32_t missed = std::exchange(voiceLag_, 0) + std::exchange(cyclesLeftForVoices_, left()) - left();
     clockVoices(missed);
 }
 
@@ -223,7 +241,7 @@ void SID6581::setNTSC(bool ntsc) {
 void SID6581::updateRates() {
     // The cycles so far count at the old rates.
     catchUp();
-    sampleClock_.count(std::exchange(spanCycles_, cyclesLeft_) - cyclesLeft_);
+    sampleClock_.count(std::exchange(spanCycles_, left()) - left());
 
     // At speed 0 or below a pair is due in every cycle, and at a speed that is not a number in none. Only there do
     // the voices stand.

@@ -38,13 +38,19 @@ public:
     const char* getAddressDescription(uint32_t address, bool forWrite) const override;
     void setNTSC(bool ntsc) override;
 
-    /// One computer cycle. The clock() of other devices does nothing here.
-    void clock(uint32_t /*cycle*/) {
+    /// One computer cycle. The clock() of other devices does nothing here. True while the board has turns (see
+    /// giveTurns).
+    bool clock(uint32_t /*cycle*/) {
         if (--cyclesLeft_ == 0) [[unlikely]] {
-            finishSpan();
+            return finishCount();
         }
+        return false;
     }
     using NativeDevice::clock;
+    /// While turns are given, clock() is true in every cycle, so that the board can have a turn after the chip's part
+    /// of the cycle without a test of its own: from this cycle on, if that part is still to come. The count of the span
+    /// goes on aside, and the chip gives no other sign of it.
+    void giveTurns(bool given);
 
     /// Keeps the stream at its rate in real time. At any positive speed the voices step at least once a cycle, so that
     /// reads find them where they would be at 1. Above 1 the stream is silent: it holds the level that the voices had
@@ -81,6 +87,11 @@ private:
     void setModeAndVolume(uint8_t value);
     uint8_t modeAndVolume() const;
 
+    /// What clock() gives when its count ends: the end of a span, or a turn for the board.
+    bool finishCount();
+    /// Where the span stands: cycles to go, counting this one if its part is still to come.
+    uint32_t left() const { return turnsGiven_ ? spanLeft_ : cyclesLeft_; }
+    void setLeft(uint32_t left) { (turnsGiven_ ? spanLeft_ : cyclesLeft_) = left; }
     void finishSpan();
     /// Takes whether the envelopes log, which the caller has read.
     bool startNextSpan(bool logs);
@@ -101,9 +112,11 @@ private:
     IAudioSampleCallback* receiver() const { return frontCallback_ ? frontCallback_ : callback_; }
 
     // A span is a stretch of cycles that ends where a sample may be due.
-    uint32_t cyclesLeft_ = 0;
+    uint32_t cyclesLeft_ = 0;  // the span's, or 1 while the board has turns
+    uint32_t spanLeft_ = 0;    // the span's while the board has turns
+    bool turnsGiven_ = false;
     uint32_t spanCycles_ = 0;
-    uint32_t cyclesLeftForVoices_ = 0;  // what cyclesLeft_ was when the voices last caught up
+    uint32_t cyclesLeftForVoices_ = 0;  // what left() was when the voices last caught up
     uint32_t voiceLag_ = 0;             // the cycles of earlier spans that the voices have yet to catch up on
     bool voicesSilent_ = true;          // no voice can change what a sample takes from it before the next write
     bool bundled_ = false;              // the span is a bundle of the spans that would come one by one
