@@ -101,13 +101,14 @@ void Computer::start() {
     cpu_.powerOn();
 }
 
-void Computer::clock(uint32_t cycle) {
+template <bool tested>
+void Computer::clockCycle(uint32_t cycle) {
     cia1_.clock();  // and CIA 2 with it
     vic_.clock();
     cpu_.clock(cycle);
-    sid_.clock(cycle);
-    // The typing queue and the expansion port cost a single test while they are empty.
-    if (extras_ != 0) [[unlikely]] {
+    const bool turnGiven = sid_.clock(cycle);
+    // The typing queue and the expansion port cost a single test while they are empty, or none (see clockTurn).
+    if (tested ? extras_ != 0 : turnGiven) [[unlikely]] {
         keyboard_.clock();
         vic_.clock();
         expansionPort_.clock();
@@ -116,8 +117,21 @@ void Computer::clock(uint32_t cycle) {
     vic_.clock();
 }
 
+void Computer::clock(uint32_t cycle) {
+    clockCycle<true>(cycle);
+}
+
 [[gnu::flatten]] void Computer::clockTurn(ClockTurn& turn) {
-    clockRound(turn, [this](uint32_t cycle) { Computer::clock(cycle); });
+    // A turn that begins without extras leaves out their test: should any come in it, the sound chip gives the board
+    // a turn after its own part of each cycle from then on, which is where the test would have found them. The next
+    // turn tests again, since nothing of this computer is touched after the loop.
+    untestedTurn_ = extras_ == 0;
+    sid_.giveTurns(false);
+    if (untestedTurn_) {
+        clockRound(turn, [this](uint32_t cycle) { clockCycle<false>(cycle); });
+    } else {
+        clockRound(turn, [this](uint32_t cycle) { clockCycle<true>(cycle); });
+    }
 }
 
 void Computer::reset(bool hard) {

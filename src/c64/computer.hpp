@@ -82,7 +82,10 @@ public:
     NativeDeviceIO* getPortWindow(int port) { return expansionPort_.window(port); }
     ExpansionPort& getExpansionPort() { return expansionPort_; }
     /// The expansion port tells whether a device is plugged into either window.
-    void setExtra(Extra extra, bool present) { extras_ = present ? extras_ | extra : extras_ & ~extra; }
+    void setExtra(Extra extra, bool present) {
+        extras_ = present ? extras_ | extra : extras_ & ~extra;
+        sid_.giveTurns(untestedTurn_ && extras_ != 0);
+    }
 
     /// A glyph of the character ROM as 8 by 8 ARGB pixels, black on transparent. Null from kGlyphs on.
     const uint32_t* getCharBitmap(uint32_t index) const { return index < kGlyphs ? glyphs_[index].data() : nullptr; }
@@ -126,6 +129,10 @@ public:
 private:
     TraceContext* trace() { return &getTraceContext(); }
 
+    /// A cycle as the clock runs it. The extras come after the sound chip: if `tested`, while there are any, or else
+    /// while the sound chip gives the board turns.
+    template <bool tested>
+    void clockCycle(uint32_t cycle);
     void addTraceModules();
     void addRoutineNames();
     void addAddressComments();
@@ -174,6 +181,8 @@ private:
     bool serialPin_ = true;  ///< CIA 2's PA2, which goes to the user port
     /// Not 0 while the typing queue types or a device is plugged into the expansion port: kTyping and kPlugged.
     uint8_t extras_ = 0;
+    /// Set by a turn that began without extras, whose cycles leave them to the sound chip's turns (see clockTurn).
+    bool untestedTurn_ = false;
     uint32_t cycleCount_ = 0;  ///< saved states have it; nothing counts it
     ZelkRuntime::IFileLibrary* fileLibrary_ = nullptr;
     std::array<std::array<uint32_t, kGlyphPixels>, kGlyphs> glyphs_{};

@@ -50,11 +50,23 @@ struct ClockTurn {
     /// next follower, which may be gone, or, after the last system of the round, as the counter reaches the end.
     void change() {
         changed = true;
-        end = cycle + 1;
+        end = counter() + 1;
+        keepCycleHere();
     }
 
     /// The clock's counter: the cycle under way, and between two cycles the next one.
+    uint32_t counter() const { return shown ? *shown : cycle; }
+    /// A first system's loop leaves the counter in `cycle` only after its turn or a change: meanwhile it points
+    /// `shown` at where its log keeps the cycle under way, which it sets at the start of each cycle anyway. Then a
+    /// change brings `cycle` up to date, and `shown` goes, since the first system may be gone before the turn ends.
+    void keepCycleHere() {
+        cycle = counter();
+        shown = nullptr;
+    }
+
+    /// The counter while `shown` is null.
     uint32_t cycle = 0;
+    const uint32_t* shown = nullptr;
     /// The turn is over when the counter gets here.
     uint32_t end = 0;
     bool changed = false;
@@ -136,23 +148,26 @@ private:
         }
     }
 
-    // During a turn only this loop moves the counter, so it is kept in a register as well as in the turn. After a
-    // follower's cycle nothing of this system is touched: it may have been retired and destroyed while the follower
-    // stood in the debugger.
+    // During a turn only this loop moves the counter. It keeps it in a register, and shows it through this system's
+    // log (see ClockTurn::keepCycleHere). After a follower's cycle nothing of this system is touched: it may have been
+    // retired and destroyed while the follower stood in the debugger.
     template <class ClockSelf, class Followers>
     void runTurn(ClockTurn& turn, ClockSelf& clockSelf, const Followers& followers) {
         uint32_t cycle = turn.cycle;
+        turn.shown = trace_.cycleKept();
         do {
             clockShown(cycle, clockSelf);
             for (size_t place = 0; place < followers.size(); ++place) {
                 if (turn.changed) [[unlikely]] {
-                    turn.stoppedAfter = place;
+                    turn.stoppedAfter = place;  // and the change has kept the counter in the turn
                     return;
                 }
                 followers[place]->clockOnce(cycle);
             }
-            turn.cycle = ++cycle;
+            ++cycle;
         } while (cycle != turn.end);
+        turn.cycle = cycle;
+        turn.shown = nullptr;
     }
 
     /// Only a front end's callback throws this far, and that must not end its process.

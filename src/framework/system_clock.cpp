@@ -151,7 +151,7 @@ bool SystemClock::isNTSC() const {
 
 uint32_t SystemClock::getCurrentCycle() const {
     const MachineGuard guard;
-    return turn_.cycle;
+    return turn_.counter();
 }
 
 void SystemClock::setBreakCycle(uint32_t cycle) {
@@ -187,7 +187,9 @@ void SystemClock::resume() {
 
 void SystemClock::describeState(StateArchive& state) {
     const MachineGuard guard;
-    state.field("Cycles", turn_.cycle);
+    uint32_t cycle = turn_.counter();
+    state.field("Cycles", cycle);
+    if (state.isLoading()) turn_.cycle = cycle;
     state.field("Speed", speed_, {0, std::numeric_limits<float>::max()});
     state.field("IsNTSC", ntsc_);
     state.field("CorrectionCycleCount", cyclesPerPeriod_, {1, std::numeric_limits<int32_t>::max()});

@@ -96,6 +96,8 @@ public:
     };
 
     uint32_t cycle() const { return cycle_; }
+    /// Where cycle() is kept: for as long as the log lives, and whoever sets the cycle does so there.
+    const uint32_t* cycleKept() const { return &cycle_; }
     uint32_t pc() const { return *pc_; }
     uint32_t previousPc() const { return *previousPc_; }
     int rasterLine() const { return rasterLine_; }

@@ -10,6 +10,7 @@ constexpr double kPalClock = 985'249;
 constexpr double kNtscClock = 1'022'727;
 constexpr int kHighestSampleRate = 384'000;
 constexpr uint32_t kLongestSpan = 1024;
+constexpr uint32_t kLongestBundle = 1 << 15;
 /// Silent voices catch up at least this often, which keeps their voice clocks within 32 bits at the slowest speed.
 constexpr uint32_t kLongestVoiceLag = 1 << 16;
 static_assert(uint64_t{kLongestVoiceLag + kLongestSpan} * SID6581::kMostVoiceClocksPerCycle <=
@@ -59,6 +60,7 @@ SID6581::SID6581(std::string_view name, TraceContext* trace)
         voices_[i].link(voices_[(i + sid::kVoices - 1) % sid::kVoices], voices_[(i + 1) % sid::kVoices]);
     }
     updateRates();
+    this->trace().attachLevelWatcher(this);
 }
 
 // Registers
@@ -133,19 +135,22 @@ const char* SID6581::getAddressDescription(uint32_t address, bool) const {
 // Time
 
 void SID6581::finishSpan() {
+    if (bundled_) return finishBundle();
     // The next span begins first, since the receivers of log lines and samples may call back in.
     const uint32_t missed = voiceLag_ + cyclesLeftForVoices_;
-    const bool sampleDue = startNextSpan();
+    const bool logs = logsEnvelopes();
+    const bool sampleDue = startNextSpan(logs);
     // A sample takes from silent voices what it took before, so they may go on lagging. Whatever else looks at them
     // (a register access, a saved state, a change of rates) catches up first, and a log line could show its cycle, so
     // they never lag while the envelopes log.
-    if (missed < kLongestVoiceLag && voicesSilent_ && !logsEnvelopes()) {
+    if (missed < kLongestVoiceLag && voicesSilent_ && !logs) {
         voiceLag_ = missed;
     } else {
         voiceLag_ = 0;
         clockVoices(missed);
     }
-    if (sampleDue) renderSample();
+    // Without a receiver a sample is only counted.
+    if (sampleDue && receiver()) renderSample();
 }
 
 void SID6581::clockVoices(uint32_t cycles) {
@@ -158,17 +163,68 @@ void SID6581::updateSilence() {
 }
 
 /// Gives whether a sample is due in the last cycle that has passed.
-bool SID6581::startNextSpan() {
-    const bool sampleDue = sampleClock_.count(spanCycles_ - cyclesLeft_);
+bool SID6581::startNextSpan(bool logs) {
+    const bool sampleDue = sampleClock_.count(spanCycles_ - left());
+    // While there is no receiver, the voices are silent and their envelopes do not log, the spans that would come one
+    // by one do nothing but count and let the voices lag: a bundle of them may pass as one. Whatever could see the
+    // difference first has unbundle() turn the cycles that have passed back into those spans: a register access, a
+    // saved state or a change of rates (all through catchUp), a new receiver, and a change of the log's levels.
+    bundled_ = !logs && voicesSilent_ && !receiver();
     // A log line shows its cycle, so while the envelopes log their phases they may not lag.
-    spanCycles_ = logsEnvelopes() ? 1 : sampleClock_.cyclesUntilSample(kLongestSpan);
-    cyclesLeft_ = cyclesLeftForVoices_ = spanCycles_;
+    spanCycles_ = bundled_ ? kLongestBundle : logs ? 1 : sampleClock_.cyclesUntilSample(kLongestSpan);
+    setLeft(cyclesLeftForVoices_ = spanCycles_);
     return sampleDue;
 }
 
+void SID6581::finishBundle() {
+    unbundle();
+    if (left() != spanCycles_) return;  // the last of its spans goes on as itself
+    // The bundle ended with a span, whose end this is.
+    spanCycles_ = 0;
+    setLeft(0);
+    startNextSpan(logsEnvelopes());
+}
+
+/// Leaves the span in which the bundle stands, with the cycles of it that have passed, as if the spans had come one by
+/// one: finishSpan would have counted each, with no sample to take, and let the silent voices lag as long as it may.
+void SID6581::unbundle() {
+    if (!bundled_) return;
+    bundled_ = false;
+    for (uint32_t passed = spanCycles_ - left();;) {
+        const uint32_t span = sampleClock_.countNextSpan(kLongestSpan, passed);
+        if (span > passed) {
+            spanCycles_ = cyclesLeftForVoices_ = span;
+            setLeft(span - passed);
+            return;
+        }
+        passed -= span;
+        voiceLag_ += span;
+        if (voiceLag_ >= kLongestVoiceLag) clockVoices(std::exchange(voiceLag_, 0));
+    }
+}
+
+bool SID6581::finishCount() {
+    if (turnsGiven_) {
+        cyclesLeft_ = 1;
+        if (--spanLeft_ != 0) return true;
+    }
+    finishSpan();
+    return turnsGiven_;  // which a receiver may have changed
+}
+
+void SID6581::giveTurns(bool given) {
+    if (given == turnsGiven_) return;
+    if (given) {
+        spanLeft_ = std::exchange(cyclesLeft_, 1);
+    } else {
+        cyclesLeft_ = spanLeft_;
+    }
+    turnsGiven_ = given;
+}
+
 void SID6581::catchUp() {
-    const uint32_t missed =
-        std::exchange(voiceLag_, 0) + std::exchange(cyclesLeftForVoices_, cyclesLeft_) - cyclesLeft_;
+    unbundle();
+    const uint32_t missed = std::exchange(voiceLag_, 0) + std::exchange(cyclesLeftForVoices_, left()) - left();
     clockVoices(missed);
 }
 
@@ -185,7 +241,7 @@ void SID6581::setNTSC(bool ntsc) {
 void SID6581::updateRates() {
     // The cycles so far count at the old rates.
     catchUp();
-    sampleClock_.count(std::exchange(spanCycles_, cyclesLeft_) - cyclesLeft_);
+    sampleClock_.count(std::exchange(spanCycles_, left()) - left());
 
     // At speed 0 or below a pair is due in every cycle, and at a speed that is not a number in none. Only there do
     // the voices stand.
@@ -199,12 +255,13 @@ void SID6581::updateRates() {
     holdsVoices_ = holds;
     updateSilence();
     sampleClock_.setCyclesPerSample((ntsc_ ? kNtscClock : kPalClock) / (sampleRate_ / speed_));
-    startNextSpan();
+    startNextSpan(logsEnvelopes());
 }
 
 // Sound
 
 IAudioSampleCallback* SID6581::setSampleCallback(IAudioSampleCallback* callback) {
+    if (callback) unbundle();
     IAudioSampleCallback* previous = std::exchange(callback_, callback);
     if (callback) {
         const CallbackScope scope;
@@ -214,6 +271,7 @@ IAudioSampleCallback* SID6581::setSampleCallback(IAudioSampleCallback* callback)
 }
 
 void SID6581::setFrontSampleCallback(IAudioSampleCallback* callback) {
+    if (callback) unbundle();
     frontCallback_ = callback;
     const CallbackScope scope;
     if (receiver()) receiver()->setSampleRate(sampleRate_);

@@ -38,6 +38,65 @@ TEST(Board, BootsInBothStandardsAndTakesTypedText) {
     }
 }
 
+TEST(Board, TextTypedInsideAClockTurnIsTypedAsIfItHadComeBeforeThatCycle) {
+    // In one run the text comes in the sound chip's part of a cycle, from a receiver of its samples; in the other
+    // between the cycle before and that cycle. Both have the queue count from that cycle on, and the samples come in
+    // the same cycles.
+    static uint32_t firstPress;
+    struct Typist final : ZelkRuntime::IAudioSampleCallback {
+        Typist(Machine& rig, bool typing) : machine(rig), types(typing) {}
+        bool addSample(uint16_t, uint16_t) override {
+            sampledIn.push_back(machine.trace().cycle());
+            if (types && typedIn == 0 && machine.trace().cycle() >= 5'000) {
+                typedIn = machine.trace().cycle();
+                machine->getKeyboard().typeText("A");
+            }
+            return true;
+        }
+        void setSampleRate(int) override {}
+        Machine& machine;
+        bool types;
+        uint32_t typedIn = 0;
+        std::vector<uint32_t> sampledIn;
+    };
+    struct Run {
+        uint32_t typedIn, pressedIn;
+        std::vector<uint32_t> sampledIn;
+    };
+    const auto run = [](uint32_t typedBefore) {
+        Machine machine;
+        Typist typist(machine, typedBefore == 0);
+        machine->getSID().setSampleCallback(&typist);
+        machine.trace().setLevel(Module::Keyboard, TraceLevel::Info);
+        firstPress = 0;
+        machine.trace().setTraceCallback(
+            [](uint64_t, signed char, const char*, const char*, uint32_t cycle, int, const char* message) {
+                if (!firstPress && std::string_view(message).starts_with("Press")) firstPress = cycle;
+            });
+        ClockTurn turn;
+        const auto runTo = [&](uint32_t cycle) {
+            while (turn.cycle != cycle) {
+                turn.end = std::min(turn.cycle + 64, cycle);
+                machine->clockTurn(turn);
+            }
+        };
+        if (typedBefore) {
+            runTo(typedBefore);
+            machine->getKeyboard().typeText("A");
+        }
+        runTo(200'000);
+        machine.trace().setTraceCallback(nullptr);
+        machine->getSID().setSampleCallback(nullptr);
+        return Run{typist.typedIn, firstPress, typist.sampledIn};
+    };
+    const Run inside = run(0);
+    ASSERT_NE(inside.typedIn, 0U);
+    EXPECT_GT(inside.pressedIn, inside.typedIn);
+    const Run before = run(inside.typedIn);
+    EXPECT_EQ(before.pressedIn, inside.pressedIn);
+    EXPECT_EQ(before.sampledIn, inside.sampledIn);
+}
+
 TEST(Board, OnlyAHardResetReachesMemoryAndChips) {
     Machine machine;
     machine.boot();

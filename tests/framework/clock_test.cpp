@@ -3,6 +3,7 @@
 #include <cmath>
 #include <deque>
 #include <future>
+#include <memory>
 
 #include "framework/system_clock.hpp"
 #include "support/support.hpp"
@@ -157,6 +158,41 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeCase{"TheBreakCycleComesNear", [](Clock& rig) { rig.clock.removeSystem(&rig.second); },
                                &Clock::first, [](Clock& rig) { rig.clock.setBreakCycle(2); }, "a0a1a2", 2}),
     [](const auto& test) { return test.param.name; });
+
+TEST_F(Clock, TheCounterIsTheCycleUnderWayInsideEverySystem) {
+    int wrong = 0;
+    for (Machine* machine : {&first, &second}) {
+        machine->onCycle = [&](uint32_t cycle) { wrong += clock.getCurrentCycle() != cycle; };
+    }
+    clock.start();
+    ASSERT_TRUE(soon([&] { return second.cycles > 1000; }));
+    clock.stop();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Clock, TheCounterOutlivesAFirstSystemThatGoesWhileAFollowerStands) {
+    clock.removeSystem(&first);
+    clock.removeSystem(&second);
+    auto lead = std::make_unique<Machine>();
+    clock.addSystem(lead.get());
+    clock.addSystem(&second);
+    second.onCycle = [&](uint32_t cycle) {
+        if (cycle == 100) second.trace.setPaused(true, "User");
+    };
+    clock.start();
+    ASSERT_TRUE(soon([&] { return second.stops == 1; }));
+    {
+        const MachineGuard guard;
+        EXPECT_EQ(clock.getCurrentCycle(), 100U);
+        clock.removeSystem(lead.get());
+        lead.reset();
+        EXPECT_EQ(clock.getCurrentCycle(), 100U);
+        second.trace.setPaused(false, "User");
+    }
+    ASSERT_TRUE(soon([&] { return second.cycles > 200; }));
+    clock.stop();
+    EXPECT_GT(clock.getCurrentCycle(), 200U);
+}
 
 TEST_F(Clock, SpeedSetsThePeriodAndIsReported) {
     struct Sink final : IInfoCallback {
@@ -313,7 +349,7 @@ TEST_F(Clock, TheFirstSystemMayBeDestroyedWhileALaterOneStands) {
     ASSERT_TRUE(soon([&] { return second.stops == 1; }));
     {
         const CycleGuard guard("test");
-        SystemClock::retire(*lead);
+        clock.removeSystem(lead.get());
         lead.reset();
         second.trace.setPaused(false, "User");
     }

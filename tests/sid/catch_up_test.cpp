@@ -22,6 +22,11 @@ protected:
         plain_.setRates(speed, ntsc);
     }
 
+    void listen(bool listened) {
+        rig_.chip.setSampleCallback(listened ? &rig_ : nullptr);
+        plain_.listened = listened;
+    }
+
     void run(int cycles) {
         rig_.run(cycles);
         while (cycles-- > 0) plain_.clock();
@@ -111,6 +116,26 @@ TEST_F(SidCatchUp, SilentVoicesKeepMovingForReadsSyncAndTheNextNote) {
     ASSERT_EQ(rig_.read(sid::kOscillator3), plain_.oscillator3());
     expectSameSamples();
     EXPECT_NE(rig_.left.back(), rig_.left.end()[-40]);
+}
+
+TEST_P(SidAtRandom, AQuietChipWithNoReceiverKeepsTheTimeOfItsPairsForTheNextOne) {
+    constexpr std::array kSpeeds = {1.0, 1.0, 0.5, 0.11, 10.0, 30.0};
+    random_.seed(GetParam());
+    // Held by the test bit, voice 3 stays silent while its envelope moves.
+    write(sid::voiceRegister(2, sid::kAttackDecay), 0x99);
+    write(sid::voiceRegister(2, sid::kSustainRelease), 0x8A);
+    for (int step = 0; step < 300; ++step) {
+        listen(below(3) == 0);
+        if (below(4) == 0) write(sid::voiceRegister(2, sid::kControl), sid::kSawtooth | sid::kTest | below(2));
+        if (below(4) == 0) write(sid::kModeVolume, below(16));
+        if (below(10) == 0) setRates(kSpeeds[below(kSpeeds.size())], below(2));
+        run(below(2) == 0 ? below(100'000) : below(2'000));
+        if (below(3) != 0) continue;
+        ASSERT_EQ(rig_.read(sid::kEnvelope3), plain_.envelope3()) << "step " << step;
+    }
+    listen(true);
+    run(1'000);
+    expectSameSamples();
 }
 
 TEST_F(SidCatchUp, NoiseAtAThousandVoiceClocksACycle) {

@@ -45,7 +45,7 @@ public:
             }
         }
         if (sampleClock_++ >= cyclesPerSample_) {
-            render();
+            if (listened) render();
             sampleClock_ -= cyclesPerSample_;
         }
     }
@@ -53,6 +53,8 @@ public:
     uint32_t oscillator3() const { return voices_[2].wave >> 4; }
     uint32_t envelope3() const { return voices_[2].level; }
 
+    /// Without a listener a pair is not made at all: the filter and the echoes stand.
+    bool listened = true;
     std::vector<int16_t> left;
     std::vector<int16_t> right = std::vector<int16_t>(11);  // runs ahead of the left channel by its lag
 

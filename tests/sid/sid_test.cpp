@@ -357,6 +357,26 @@ TEST(SidLog, ShowsWritesAndEachPhaseInItsCycle) {
     EXPECT_THAT(log.take(), ElementsAre("V OSC[2] Decay"));
 }
 
+TEST(SidLog, TurnedOnWithNoReceiverShowsEachPhaseInItsCycleAsWithOne) {
+    const auto decayAt = [](bool received) {
+        SidRig rig;
+        if (!received) rig.chip.setSampleCallback(nullptr);
+        // Held by the test bit, voice 1 is silent while its envelope rises.
+        rig.write({{kAttackDecay, 0x20}, {kSustainRelease, 0x80}, {kControl, kTest | kGate}});
+        rig.run(3'000);
+        LogCapture log(rig.trace);
+        rig.trace.setLevel(Module::Sid, TraceLevel::Verbose);
+        for (int cycle = 0; cycle < 40'000; ++cycle) {
+            rig.run(1);
+            if (!log.take().empty()) return cycle;
+        }
+        return -1;
+    };
+    const int received = decayAt(true);
+    EXPECT_GT(received, 0);
+    EXPECT_EQ(decayAt(false), received);
+}
+
 TEST(SidState, ALoadedChipGoesOnWithTheSameSettingsAndEnvelope) {
     SidRig saved;
     saved.write({{14, 0x34}, {15, 0x12}, {17, 0}, {19, 0x29}, {18, kPulse | kGate}, {22, 99}, {23, 0x84}, {24, 0x1C}});
