@@ -69,6 +69,7 @@ Computer::Computer(std::span<const uint8_t> kernal, std::span<const uint8_t> cha
     for (auto* device : Devices{getPortWindow(1), getPortWindow(2), &vic_}) device->setInterruptLines(&cpu_);
 
     cia2_.shareCountdown(cia1_);
+    cia2_.answerPortAWith(&Computer::cia2PortA, this);
     serialBus_.setCycleSource(&cpu_.core().cycle);
     initialiseCpuPort();
     vic_.setVideoDataBus(getVideoDatabus(), &ram_, &colourView_, &characters_);

@@ -79,7 +79,12 @@ bool Computer::getInput(NativeDevice* device, uint32_t group, uint32_t index, ui
 /// CIA 2's port A is read whenever the computer polls the serial bus, so it is answered without the round of sources.
 uint32_t Computer::applyInputs(NativeDevice* device, uint32_t group, uint32_t levels) {
     if (device != &cia2_ || group != MOS6526::kPortA) return IDeviceCallback::applyInputs(device, group, levels);
-    return (levels & ~kCia2Inputs) | cia2PortAInputs();
+    return cia2PortA(this, levels);
+}
+
+/// The answer that CIA 2 calls straight (MOS6526::answerPortAWith).
+uint32_t Computer::cia2PortA(const void* computer, uint32_t levels) {
+    return (levels & ~kCia2Inputs) | static_cast<const Computer*>(computer)->cia2PortAInputs();
 }
 
 bool Computer::getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const {

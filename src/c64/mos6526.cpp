@@ -162,7 +162,9 @@ const char* MOS6526::getAddressDescription(uint32_t address, bool forWrite) cons
 uint32_t MOS6526::getOutputPins(uint32_t group) {
     const Port& port = group == kPortA ? portA_ : portB_;
     // Inputs are pulled up.
-    return queryInput(group == kPortA ? kPortA : kPortB, port.latch | ~port.direction) & 0xFF;
+    const uint32_t levels = port.latch | ~port.direction;
+    if (group == kPortA && portAAnswer_) return portAAnswer_(portAWiring_, levels) & 0xFF;
+    return queryInput(group == kPortA ? kPortA : kPortB, levels) & 0xFF;
 }
 
 void MOS6526::setInputPins(uint32_t group, uint8_t value, uint8_t mask) {

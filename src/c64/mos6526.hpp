@@ -61,6 +61,15 @@ public:
 
     void setInputPins(uint32_t group, uint8_t value, uint8_t mask) override;
     uint32_t getOutputPins(uint32_t group) override;
+    /// What the wiring's IDeviceCallback::applyInputs gives for port A, for a wiring that has every source of it at
+    /// hand. A program polls the serial bus through CIA 2's port A far more often than anything else reads a port,
+    /// so the chip calls this straight, with no round through the device callback. Only the chip's own wiring, which
+    /// stays its device callback, hands it over, and it must answer as its applyInputs does.
+    using PortAnswer = uint32_t (*)(const void* wiring, uint32_t levels);
+    void answerPortAWith(PortAnswer answer, const void* wiring) {
+        portAAnswer_ = answer;
+        portAWiring_ = wiring;
+    }
     void setNTSC(bool ntsc) override;
 
     /// Loading reports nothing and leaves the interrupt line alone: the other chips' states hold their side.
@@ -111,6 +120,8 @@ private:
 
     Port portA_;
     Port portB_;
+    PortAnswer portAAnswer_ = nullptr;
+    const void* portAWiring_ = nullptr;
     CiaTimer timerA_;
     CiaTimer timerB_;
     TimeOfDay timeOfDay_;

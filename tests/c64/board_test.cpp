@@ -229,6 +229,8 @@ TEST(Board, Cia2SelectsTheVideoBankAndDrivesTheSerialBus) {
         machine.write(0xDD00, c.latch);
         EXPECT_EQ(machine->getVIC().getBank(), c.bank) << int{c.latch};
         EXPECT_EQ(machine.read(0xDD00), c.readBack) << int{c.latch};
+        // Port B has nothing of port A's: its inputs are pulled up.
+        EXPECT_EQ(machine.read(0xDD01), 0xFF) << int{c.latch};
     }
 }
 
