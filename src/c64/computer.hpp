@@ -149,7 +149,7 @@ private:
     void routeCia2PortA(uint32_t value, uint32_t mask);
     bool getCia2PortA(uint32_t index, uint32_t& value, uint32_t& mask) const;
     uint32_t cia2PortAInputs() const;
-    static uint32_t cia2PortA(const void* computer, uint32_t levels);
+    static uint8_t cia2PortA(const void* computer, uint32_t levels);
     void updateReady() { cpu_.setReady(!vicHoldsBus_ && !deviceHoldsBus_); }
 
     BlankMemory blank_;

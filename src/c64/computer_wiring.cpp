@@ -83,7 +83,7 @@ uint32_t Computer::applyInputs(NativeDevice* device, uint32_t group, uint32_t le
 }
 
 /// The answer that CIA 2 calls straight (MOS6526::answerPortAWith).
-uint32_t Computer::cia2PortA(const void* computer, uint32_t levels) {
+uint8_t Computer::cia2PortA(const void* computer, uint32_t levels) {
     return (levels & ~kCia2Inputs) | static_cast<const Computer*>(computer)->cia2PortAInputs();
 }
 

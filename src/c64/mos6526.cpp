@@ -163,7 +163,7 @@ uint32_t MOS6526::getOutputPins(uint32_t group) {
     const Port& port = group == kPortA ? portA_ : portB_;
     // Inputs are pulled up.
     const uint32_t levels = port.latch | ~port.direction;
-    if (group == kPortA && portAAnswer_) return portAAnswer_(portAWiring_, levels) & 0xFF;
+    if (group == kPortA && portAAnswer_) return portAAnswer_(portAWiring_, levels);
     return queryInput(group == kPortA ? kPortA : kPortB, levels) & 0xFF;
 }
 

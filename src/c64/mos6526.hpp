@@ -65,7 +65,7 @@ public:
     /// hand. A program polls the serial bus through CIA 2's port A far more often than anything else reads a port,
     /// so the chip calls this straight, with no round through the device callback. Only the chip's own wiring, which
     /// stays its device callback, hands it over, and it must answer as its applyInputs does.
-    using PortAnswer = uint32_t (*)(const void* wiring, uint32_t levels);
+    using PortAnswer = uint8_t (*)(const void* wiring, uint32_t levels);
     void answerPortAWith(PortAnswer answer, const void* wiring) {
         portAAnswer_ = answer;
         portAWiring_ = wiring;
