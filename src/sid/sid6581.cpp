@@ -10,6 +10,8 @@ constexpr double kPalClock = 985'249;
 constexpr double kNtscClock = 1'022'727;
 constexpr int kHighestSampleRate = 384'000;
 constexpr uint32_t kLongestSpan = 1024;
+/// A bundle of quiet spans stands for at most this many cycles. Any length would keep the count, since unbundle()
+/// turns the cycles back into spans under the voices' usual lag limit; this one keeps that replay to a few dozen spans.
 constexpr uint32_t kLongestBundle = 1 << 15;
 /// Silent voices catch up at least this often, which keeps their voice clocks within 32 bits at the slowest speed.
 constexpr uint32_t kLongestVoiceLag = 1 << 16;

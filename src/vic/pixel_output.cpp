@@ -72,7 +72,7 @@ void resolveColours(const uint8_t* pixels, int count, const BackgroundColors& re
     if (hasWideShuffles()) done = resolveThirtyTwos(pixels, count, backgrounds, colours);
     if (count - done >= 16 && hasShuffles())
         done += resolveSixteens(pixels + done, count - done, backgrounds, colours + done);
-    if (done == count) return;  // as the forty fetches of a line mostly leave it
+    if (done == count) return;  // the shuffles took every pixel, as they do for the forty fetches of a line
 #endif
     std::transform(pixels + done, pixels + count, colours + done,
                    [backgrounds](uint8_t pixel) { return colourOf(pixel, backgrounds); });
